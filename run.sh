@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts talven; arguments are passed on.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$root/scripts/install-deps.sh" --runtime-only
+"$root/scripts/build.sh"
+exec "${TALVEN_BUILD_DIR:-$root/build}/talven" "$@"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need; installs nothing already there.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config python3
+  libsdl2-dev libsndfile1-dev libsamplerate0-dev libpng-dev
+  console-data hershey-fonts-data
+  libgtest-dev libbenchmark-dev libfftw3-dev
+  xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
+  clang-format clang-tidy
+)
+if [ "${1:-}" = "--runtime-only" ]; then
+  PACKAGES=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libsamplerate0-dev
+            libpng-dev console-data hershey-fonts-data libgtest-dev libbenchmark-dev libfftw3-dev)
+fi
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=900 "${missing[@]}"

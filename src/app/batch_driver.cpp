@@ -1,0 +1,77 @@
+#include "app/batch_driver.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "platform/png_writer.h"
+
+namespace talven::app {
+
+namespace {
+// Key waits with an exhausted script before a headless run gives up on the program ending by itself.
+constexpr int kStarvedWaitsBeforeClose = 10;
+constexpr int kStarvedWaitsBeforeAbort = 1000;
+constexpr int kAbortExitCode = 3;
+}  // namespace
+
+BatchDriver::BatchDriver(platform::Machine& machine, Settings settings, std::optional<host::InputScript> script)
+    : machine_(machine), settings_(std::move(settings)), script_(std::move(script)) {
+  if (!settings_.frame_log_path.empty()) frame_log_.open(settings_.frame_log_path, std::ios::app);
+  if (script_) script_->DeliverThrough(-1, machine_.Keys(), machine_.Mouse());
+}
+
+void BatchDriver::FrameStarting(int frame_number) {
+  current_frame_ = frame_number;
+  if (script_) script_->DeliverThrough(frame_number, machine_.Keys(), machine_.Mouse());
+}
+
+void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
+  frames_done_ = frame_number + 1;
+  if (frame_log_.is_open()) {
+    frame_log_ << machine_.Time().NowMicros() << ' ' << frame_number << ' ' << state.MaxFreqText << '\n';
+    frame_log_.flush();
+  }
+  if (settings_.frames >= 0 && frames_done_ >= settings_.frames) state.QuitRequested = true;
+  NoteStatus("MaxFreqText", state.MaxFreqText);
+  NoteStatus("CurrentRow", std::to_string(state.CurrentRow));
+  if (state.QuitRequested) final_screen_ = platform::RenderVisible(machine_.Screen());
+}
+
+void BatchDriver::InputStarved() {
+  if (script_ && !script_->Exhausted()) {
+    current_frame_ = std::max(current_frame_, script_->NextFrame());
+    script_->DeliverThrough(current_frame_, machine_.Keys(), machine_.Mouse());
+    return;
+  }
+  ++starved_waits_;
+  if (starved_waits_ == kStarvedWaitsBeforeClose) machine_.Keys().PushExtended(platform::scan::kAltX);
+  if (starved_waits_ >= kStarvedWaitsBeforeAbort) {
+    machine_.WriteLine("headless run: the program waits for input that the script does not give");
+    machine_.Exit().End(kAbortExitCode);
+  }
+}
+
+void BatchDriver::NoteStatus(std::string key, std::string value) {
+  auto existing = std::find_if(status_.begin(), status_.end(), [&](const auto& entry) { return entry.first == key; });
+  if (existing != status_.end()) {
+    existing->second = std::move(value);
+  } else {
+    status_.emplace_back(std::move(key), std::move(value));
+  }
+}
+
+void BatchDriver::WriteResults() {
+  if (!settings_.screenshot_path.empty()) {
+    const platform::RgbImage image = final_screen_ ? *final_screen_ : platform::RenderVisible(machine_.Screen());
+    if (!platform::WritePng(image, settings_.screenshot_path))
+      std::cerr << "cannot write screenshot " << settings_.screenshot_path << '\n';
+  }
+  if (!settings_.state_dump_path.empty()) {
+    std::ofstream dump(settings_.state_dump_path);
+    dump << "frames=" << frames_done_ << '\n';
+    for (const auto& [key, value] : status_) dump << key << '=' << value << '\n';
+    if (!dump) std::cerr << "cannot write state dump " << settings_.state_dump_path << '\n';
+  }
+}
+
+}  // namespace talven::app

@@ -1,0 +1,50 @@
+#pragma once
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "core/frame_observer.h"
+#include "core/program_state.h"
+#include "host/headless/input_script.h"
+#include "platform/frame_render.h"
+#include "platform/machine.h"
+
+namespace talven::app {
+
+// Drives a run from outside: feeds the input script at its frames, ends the run after a number of
+// frames as Alt-X would, logs frames, and leaves a screenshot and a state dump when the program ends.
+class BatchDriver final : public core::FrameObserver {
+ public:
+  struct Settings {
+    int frames = -1;
+    std::string screenshot_path;
+    std::string state_dump_path;
+    std::string frame_log_path;
+  };
+
+  BatchDriver(platform::Machine& machine, Settings settings, std::optional<host::InputScript> script);
+
+  void FrameStarting(int frame_number) override;
+  void FrameEnded(int frame_number, core::ProgramState& state) override;
+  // A key wait with nothing to read: the script's next actions come early; with none left the window
+  // is taken as closed (Alt-X).
+  void InputStarved();
+  // Status values the state dump reports, refreshed by whoever owns them.
+  void NoteStatus(std::string key, std::string value);
+
+  // Called when the program ends, however it ends.
+  void WriteResults();
+
+ private:
+  platform::Machine& machine_;
+  Settings settings_;
+  std::optional<host::InputScript> script_;
+  std::ofstream frame_log_;
+  std::optional<platform::RgbImage> final_screen_;
+  std::vector<std::pair<std::string, std::string>> status_;
+  int frames_done_ = 0;
+  int current_frame_ = 0;
+  int starved_waits_ = 0;
+};
+
+}  // namespace talven::app

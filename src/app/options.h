@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace talven::app {
+
+// Options of the platform layer. The programs themselves take no parameters: everything the
+// operator sets is a constant of the program; these only choose how the PC is played on Linux.
+struct Options {
+  bool show_help = false;
+  bool show_version = false;
+  bool list_inputs = false;
+  bool headless = false;
+  bool fullscreen = false;
+  int scale = 0;          // 0: the largest integer scale that fits the desktop
+  int frames = -1;        // -1: run until the program ends by itself
+  std::string script_path;
+  std::string screenshot_path;
+  std::string input = "default";
+  bool input_given = false;
+  uint16_t sb_base_port = 0x220;
+  std::optional<platform::DosDateTime> start_clock;  // headless wall clock at start
+  std::string state_dump_path;
+  std::string frame_log_path;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // empty on error
+  std::string error;               // one line naming the bad option
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& arguments);
+std::string UsageText(const std::string& program_name);
+
+}  // namespace talven::app

@@ -1,0 +1,151 @@
+#include "core/main_program.h"
+
+#include <string>
+
+#include "analysis/round_half_even.h"
+
+namespace talven::core {
+
+namespace {
+constexpr int kBeepHz = 1000;
+constexpr int kBeepMs = 50;
+constexpr int16_t kPointerStartX = 470;
+constexpr int16_t kPointerStartY = 20;
+constexpr uint16_t kButtonsWanted = 2;
+constexpr std::array<int, 16> kLevelColours = {0, 8, 1, 9, 3, 11, 7, 6, 5, 13, 2, 10, 12, 4, 14, 15};
+}  // namespace
+
+MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
+    : machine_(machine),
+      observer_(observer),
+      surface_(machine.Screen(), machine.Exit(), [&machine](std::string_view line) { machine.WriteLine(line); }),
+      sound_card_(machine),
+      dma_capture_(machine, sound_card_, *this),
+      analysis_(dma_capture_),
+      spectrum_row_(analysis_, surface_, state_),
+      layout_(surface_, state_, analysis_),
+      pointer_(machine),
+      keys_(machine.Keys(), state_, analysis_) {}
+
+int MainProgram::Run() {
+  StartUp();
+  do {
+    RunFrame();
+  } while (!state_.QuitRequested);
+  ShutDown();
+  return 0;
+}
+
+void MainProgram::Beep() {
+  machine_.Sound(kBeepHz);
+  machine_.DelayMs(kBeepMs);
+  machine_.NoSound();
+}
+
+void MainProgram::InitState() {
+  const platform::DosDateTime now = machine_.Now();
+  analysis_.SetGain(analysis::kStartGain);
+  clock_.LastMinute = static_cast<int16_t>(now.minute);
+  clock_.TimeOffsetHours = 0;
+  clock_.MarkStamp = -1;
+  clock_.ShowSeconds = false;
+  keys_.ToneOn = false;
+  readout_.FirstMarked = false;
+  readout_.SecondMarked = false;
+  readout_.ReadoutHoldoff = 0;
+  state_.HiResMode = false;
+  state_.MenuActive = false;
+  paging_.PageStep = 10;
+  state_.VuMeterOn = true;
+  state_.QuitRequested = false;
+  machine_.Keys().SetBreakCheck(false);
+  machine_.NoSound();
+  machine_.Screen().SetTextMode();
+  dma_capture_.LastCount = 8191;
+  machine_.Screen().ClearText();
+  analysis_.ClearSampleFrame();
+  state_.CurrentRow = 0;
+  paging_.CopyPage = 1;
+  paging_.DrawPage = 0;
+  paging_.ShowingPage0 = true;
+  paging_.FlipCount = 0;
+}
+
+void MainProgram::StartUp() {
+  InitState();
+  sound_card_.DetectSoundCard();
+  analysis_.ComputeAnalysisParameters();
+  dma_capture_.StartCapture();
+  // From here on the capture runs: whatever ends the program must stop it first.
+  machine_.Exit().AddExitProcedure([this] {
+    if (!state_.QuitRequested) sound_card_.StopCapture();
+  });
+  OpenDisplay();
+  layout_.ResetScreen();
+  paging_.InitLayout();
+  paging_.ResetPaging();
+  layout_.SetWaterfallViewport();
+  surface_.SetShowPage(0);
+  surface_.SetDrawPage(0);
+  StartPointer();
+}
+
+void MainProgram::OpenDisplay() {
+  surface_.OpenGraphics();
+  surface_.SetDisplayMode(display::Surface::kMode640x350);
+  spectrum_row_.LevelColours = kLevelColours;
+}
+
+void MainProgram::StartPointer() {
+  pointer_.PointerReset();
+  state_.PointerInUse = pointer_.PointerPresent && pointer_.ButtonCount == kButtonsWanted;
+  if (state_.PointerInUse) {
+    pointer_.ShowPointer();
+    pointer_.SetPointerPosition(kPointerStartX, kPointerStartY);
+  }
+}
+
+void MainProgram::RunFrame() {
+  if (observer_ != nullptr) observer_->FrameStarting(frame_number_);
+  dma_capture_.WaitForHalf();
+  analysis_.SetSampleOffset(analysis::kFrameSampleOffset);
+  analysis_.ConvertHalfRing();
+  if (state_.VuMeterOn) vu_meter_.UpdateVuMeter();
+  fft_.RealFft(analysis_.SampleFrame().data(), analysis::kFrameLog2Size);
+  spectrum_row_.DrawSpectrumRow();
+  state_.MaxFreqHz = static_cast<int16_t>(analysis::RoundHalfEven(spectrum_row_.PeakBin / analysis_.BinsPerHz()));
+  state_.MaxFreqText = std::to_string(state_.MaxFreqHz);
+  layout_.ShowMaxFreq();
+  clock_.ClockTick();
+  if (machine_.Keys().KeyPressed()) keys_.HandleKeys();
+  if (!state_.HiResMode && state_.CurrentRow > paging_.CopyStartRow) paging_.CopyNextBand();
+  if (state_.CurrentRow >= paging_.BottomRow) {
+    if (state_.HiResMode) {
+      paging_.HiResPageFull();
+    } else {
+      paging_.PageChange();
+    }
+  }
+  state_.CurrentRow = static_cast<int16_t>(state_.CurrentRow + 1);
+  if (observer_ != nullptr) observer_->FrameEnded(frame_number_, state_);
+  ++frame_number_;
+}
+
+void MainProgram::ShutDown() {
+  sound_card_.StopCapture();
+  machine_.Screen().SetTextMode();
+  machine_.Screen().ClearText();
+}
+
+void MainProgram::ShowCpuTime() { layout_.ShowCpuTime(dma_capture_.CpuTimeText); }
+void MainProgram::ShowGain() { layout_.ShowGain(); }
+void MainProgram::PollPointer() { pointer_.PollPointer(); }
+int16_t MainProgram::PointerX() const { return pointer_.PointerX; }
+int16_t MainProgram::PointerY() const { return pointer_.PointerY; }
+uint16_t MainProgram::PointerButtons() const { return pointer_.PointerButtons; }
+void MainProgram::SetPointerPosition(int16_t x, int16_t y) { pointer_.SetPointerPosition(x, y); }
+int16_t& MainProgram::ReadoutHoldoff() { return readout_.ReadoutHoldoff; }
+void MainProgram::ReadoutStep() { readout_.ReadoutStep(); }
+int16_t MainProgram::CurrentRow() const { return state_.CurrentRow; }
+
+}  // namespace talven::core

@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+
+#include "host/headless/virtual_time_base.h"
+#include "platform/host_link.h"
+
+namespace talven::host {
+
+// Runs the machine without a window, on virtual time. Input comes from whoever drives it (a script or a
+// test) through the machine's keyboard and mouse; speaker tones are recorded.
+class HeadlessHost final : public platform::HostLink {
+ public:
+  static constexpr int64_t kInputWaitUs = 10'000;
+
+  explicit HeadlessHost(platform::DosDateTime start_time) : time_(start_time) {}
+
+  platform::TimeBase& Time() override { return time_; }
+  VirtualTimeBase& VirtualTime() { return time_; }
+  void Service() override {}
+  // A key wait with nothing to read: lets the driver feed more input, then lets time pass.
+  void WaitForInput() override;
+  void SetSpeakerTone(int frequency_hz) override { speaker_hz_ = frequency_hz; }
+
+  int SpeakerHz() const { return speaker_hz_; }
+  void OnInputStarved(std::function<void()> feed) { on_input_starved_ = std::move(feed); }
+
+ private:
+  VirtualTimeBase time_;
+  int speaker_hz_ = 0;
+  std::function<void()> on_input_starved_;
+};
+
+}  // namespace talven::host

@@ -1,0 +1,25 @@
+#include "host/headless/virtual_time_base.h"
+
+#include <ctime>
+
+namespace talven::host {
+
+platform::DosDateTime VirtualTimeBase::LocalNow() {
+  std::tm start{};
+  start.tm_year = start_time_.year - 1900;
+  start.tm_mon = start_time_.month - 1;
+  start.tm_mday = start_time_.day;
+  start.tm_hour = start_time_.hour;
+  start.tm_min = start_time_.minute;
+  start.tm_sec = start_time_.second;
+  // Calendar arithmetic in UTC terms, so no time-zone rule shifts the virtual clock.
+  const int64_t start_centis = int64_t{start_time_.hundredths} + int64_t{timegm(&start)} * 100;
+  const int64_t now_centis = start_centis + now_us_ / 10000;
+  const std::time_t now_seconds = static_cast<std::time_t>(now_centis / 100);
+  std::tm now{};
+  gmtime_r(&now_seconds, &now);
+  return platform::DosDateTime{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_wday,
+                               now.tm_hour,        now.tm_min,     now.tm_sec,  static_cast<int>(now_centis % 100)};
+}
+
+}  // namespace talven::host

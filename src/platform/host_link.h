@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/clock.h"
+
+namespace talven::platform {
+
+// What the PC layer needs from whatever runs it (the SDL window or the headless batch host).
+class HostLink {
+ public:
+  virtual ~HostLink() = default;
+  virtual TimeBase& Time() = 0;
+  // Moves pending input into the keyboard and mouse and shows the video if it changed. Called from
+  // every wait and key test of the PC layer; hosts rate-limit it, so calling it often is cheap.
+  virtual void Service() = 0;
+  // Called by a key wait that found the buffer empty: sleeps until input may have arrived
+  // (a few milliseconds on a real host; the next scripted event headless).
+  virtual void WaitForInput() = 0;
+  // The PC speaker: a square wave at the frequency, or silence for 0.
+  virtual void SetSpeakerTone(int frequency_hz) = 0;
+};
+
+}  // namespace talven::platform

@@ -1,0 +1,71 @@
+#include "host/headless/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_machine.h"
+
+namespace talven::host {
+namespace {
+
+std::vector<int> Drain(platform::Keyboard& keyboard) {
+  std::vector<int> codes;
+  while (keyboard.KeyPressed()) codes.push_back(keyboard.ReadKey());
+  return codes;
+}
+
+TEST(InputScriptTest, DeliversKeysAsTheBiosReadsThem) {
+  std::string error;
+  auto script = InputScript::Parse(
+      "# comment\n\n2 key F1 alt+x + Enter\n2 key alt+minus alt+equals alt+m Esc\n3 type Ab\n", "s", error);
+  ASSERT_TRUE(script) << error;
+  testing::TestMachine test;
+  script->DeliverThrough(1, test.machine.Keys(), test.machine.Mouse());
+  EXPECT_TRUE(Drain(test.machine.Keys()).empty());
+  script->DeliverThrough(2, test.machine.Keys(), test.machine.Mouse());
+  EXPECT_EQ(Drain(test.machine.Keys()), (std::vector<int>{0, 59, 0, 45, '+', 13, 0, 130, 0, 131, 0, 50, 27}));
+  script->DeliverThrough(3, test.machine.Keys(), test.machine.Mouse());
+  EXPECT_EQ(Drain(test.machine.Keys()), (std::vector<int>{'A', 'b'}));
+  EXPECT_TRUE(script->Exhausted());
+}
+
+TEST(InputScriptTest, MovesAndPressesTheMouse) {
+  std::string error;
+  auto script = InputScript::Parse("1 mouse 100 200\n1 press left\n2 press right\n3 release left\n", "s", error);
+  ASSERT_TRUE(script) << error;
+  testing::TestMachine test;
+  platform::HostMouse& mouse = test.machine.Mouse();
+  script->DeliverThrough(1, test.machine.Keys(), mouse);
+  EXPECT_EQ(mouse.x, 100);
+  EXPECT_EQ(mouse.y, 200);
+  EXPECT_EQ(mouse.buttons, 1);
+  script->DeliverThrough(2, test.machine.Keys(), mouse);
+  EXPECT_EQ(mouse.buttons, 3);
+  script->DeliverThrough(3, test.machine.Keys(), mouse);
+  EXPECT_EQ(mouse.buttons, 2);
+}
+
+TEST(InputScriptTest, ActionsComeInFrameOrderWhateverTheLineOrder) {
+  std::string error;
+  auto script = InputScript::Parse("5 key b\n1 key a\n5 key c\n", "s", error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->NextFrame(), 1);
+  testing::TestMachine test;
+  script->DeliverThrough(5, test.machine.Keys(), test.machine.Mouse());
+  EXPECT_EQ(Drain(test.machine.Keys()), (std::vector<int>{'a', 'b', 'c'}));
+}
+
+TEST(InputScriptTest, BadLinesAreNamedWithTheirNumber) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x key a", "s:1"},        {"1 jump", "s:1"},          {"1 key\n", "s:1"},
+      {"\n1 key F11", "s:2"},    {"1 mouse 5", "s:1"},       {"1 press middle", "s:1"},
+      {"1 key alt+1", "s:1"},    {"1 mouse 1 2 3", "s:1"},   {"-1 key a", "s:1"},
+  };
+  for (const auto& [text, where] : cases) {
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(text, "s", error)) << text;
+    EXPECT_EQ(error.rfind(where + ":", 0), 0u) << error;
+  }
+}
+
+}  // namespace
+}  // namespace talven::host
