@@ -12,9 +12,11 @@ namespace {
 constexpr int kStarvedWaitsBeforeClose = 10;
 constexpr int kStarvedWaitsBeforeAbort = 1000;
 constexpr int kAbortExitCode = 3;
+constexpr uint8_t kEscape = 27;
 }  // namespace
 
-BatchDriver::BatchDriver(platform::Machine& machine, Settings settings, std::optional<host::InputScript> script)
+BatchDriver::BatchDriver(platform::Machine& machine, Settings settings,
+                         std::optional<host::InputScript> script)
     : machine_(machine), settings_(std::move(settings)), script_(std::move(script)) {
   if (!settings_.frame_log_path.empty()) frame_log_.open(settings_.frame_log_path, std::ios::app);
   if (script_) script_->DeliverThrough(-1, machine_.Keys(), machine_.Mouse());
@@ -34,6 +36,7 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
   if (settings_.frames >= 0 && frames_done_ >= settings_.frames) state.QuitRequested = true;
   NoteStatus("MaxFreqText", state.MaxFreqText);
   NoteStatus("CurrentRow", std::to_string(state.CurrentRow));
+  if (status_source_) status_source_(*this);
   if (state.QuitRequested) final_screen_ = platform::RenderVisible(machine_.Screen());
 }
 
@@ -44,7 +47,13 @@ void BatchDriver::InputStarved() {
     return;
   }
   ++starved_waits_;
-  if (starved_waits_ == kStarvedWaitsBeforeClose) machine_.Keys().PushExtended(platform::scan::kAltX);
+  if (starved_waits_ == kStarvedWaitsBeforeClose) {
+    if (settings_.close_with_escape) {
+      machine_.Keys().PushAscii(kEscape);
+    } else {
+      machine_.Keys().PushExtended(platform::scan::kAltX);
+    }
+  }
   if (starved_waits_ >= kStarvedWaitsBeforeAbort) {
     machine_.WriteLine("headless run: the program waits for input that the script does not give");
     machine_.Exit().End(kAbortExitCode);
@@ -52,7 +61,8 @@ void BatchDriver::InputStarved() {
 }
 
 void BatchDriver::NoteStatus(std::string key, std::string value) {
-  auto existing = std::find_if(status_.begin(), status_.end(), [&](const auto& entry) { return entry.first == key; });
+  auto existing =
+      std::find_if(status_.begin(), status_.end(), [&](const auto& entry) { return entry.first == key; });
   if (existing != status_.end()) {
     existing->second = std::move(value);
   } else {
@@ -62,7 +72,8 @@ void BatchDriver::NoteStatus(std::string key, std::string value) {
 
 void BatchDriver::WriteResults() {
   if (!settings_.screenshot_path.empty()) {
-    const platform::RgbImage image = final_screen_ ? *final_screen_ : platform::RenderVisible(machine_.Screen());
+    const platform::RgbImage image =
+        final_screen_ ? *final_screen_ : platform::RenderVisible(machine_.Screen());
     if (!platform::WritePng(image, settings_.screenshot_path))
       std::cerr << "cannot write screenshot " << settings_.screenshot_path << '\n';
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ class BatchDriver final : public core::FrameObserver {
     std::string screenshot_path;
     std::string state_dump_path;
     std::string frame_log_path;
+    // What a closed window means to the program: Alt-X for the spectrogram, Esc for the viewer.
+    bool close_with_escape = false;
   };
 
   BatchDriver(platform::Machine& machine, Settings settings, std::optional<host::InputScript> script);
@@ -27,10 +30,12 @@ class BatchDriver final : public core::FrameObserver {
   void FrameStarting(int frame_number) override;
   void FrameEnded(int frame_number, core::ProgramState& state) override;
   // A key wait with nothing to read: the script's next actions come early; with none left the window
-  // is taken as closed (Alt-X).
+  // is taken as closed.
   void InputStarved();
   // Status values the state dump reports, refreshed by whoever owns them.
   void NoteStatus(std::string key, std::string value);
+  // Called at the end of every frame to refresh status values that live outside the program state.
+  void SetStatusSource(std::function<void(BatchDriver&)> source) { status_source_ = std::move(source); }
 
   // Called when the program ends, however it ends.
   void WriteResults();
@@ -42,6 +47,7 @@ class BatchDriver final : public core::FrameObserver {
   std::ofstream frame_log_;
   std::optional<platform::RgbImage> final_screen_;
   std::vector<std::pair<std::string, std::string>> status_;
+  std::function<void(BatchDriver&)> status_source_;
   int frames_done_ = 0;
   int current_frame_ = 0;
   int starved_waits_ = 0;

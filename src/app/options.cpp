@@ -79,11 +79,21 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
   while ((id = getopt_long(argc, argv.data(), "hV", kLongOptions, nullptr)) != -1) {
     long number = 0;
     switch (id) {
-      case kHelp: options.show_help = true; break;
-      case kVersion: options.show_version = true; break;
-      case kFullscreen: options.fullscreen = true; break;
-      case kHeadless: options.headless = true; break;
-      case kListInputs: options.list_inputs = true; break;
+      case kHelp:
+        options.show_help = true;
+        break;
+      case kVersion:
+        options.show_version = true;
+        break;
+      case kFullscreen:
+        options.fullscreen = true;
+        break;
+      case kHeadless:
+        options.headless = true;
+        break;
+      case kListInputs:
+        options.list_inputs = true;
+        break;
       case kScale:
         if (!ParseNumber(optarg, 10, number) || number < 1 || number > 16)
           return fail(std::string("--scale takes a whole number from 1 to 16, not '") + optarg + "'");
@@ -94,8 +104,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
           return fail(std::string("--frames takes a whole number of frames, not '") + optarg + "'");
         options.frames = static_cast<int>(number);
         break;
-      case kScript: options.script_path = optarg; break;
-      case kScreenshot: options.screenshot_path = optarg; break;
+      case kScript:
+        options.script_path = optarg;
+        break;
+      case kScreenshot:
+        options.screenshot_path = optarg;
+        break;
       case kInput:
         options.input = optarg;
         options.input_given = true;
@@ -105,8 +119,8 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
         if (!ParseNumber(std::string(text).c_str(), 16, number) || number < 0x210 || number > 0x260 ||
             number % 0x10 != 0)
-          return fail(std::string("--sb-base takes a port from 210 to 260 in steps of 10 (hex), not '") + optarg +
-                      "'");
+          return fail(std::string("--sb-base takes a port from 210 to 260 in steps of 10 (hex), not '") +
+                      optarg + "'");
         options.sb_base_port = static_cast<uint16_t>(number);
         break;
       }
@@ -117,11 +131,16 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         options.start_clock = clock;
         break;
       }
-      case kStateDump: options.state_dump_path = optarg; break;
-      case kLogFrames: options.frame_log_path = optarg; break;
+      case kStateDump:
+        options.state_dump_path = optarg;
+        break;
+      case kLogFrames:
+        options.frame_log_path = optarg;
+        break;
       case '?':
       default: {
-        const std::string offending = optind > 0 && optind <= argc ? storage[static_cast<size_t>(optind - 1)] : "";
+        const std::string offending =
+            optind > 0 && optind <= argc ? storage[static_cast<size_t>(optind - 1)] : "";
         if (optopt != 0 && optopt < 1000 && optopt != '?')
           return fail(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
         return fail("unknown option or missing value: '" + offending + "'");
@@ -151,7 +170,8 @@ std::string UsageText(const std::string& program_name) {
          "      --screenshot FILE  write the visible screen as a PNG when the program ends\n"
          "      --clock TIME       headless wall clock at start, \"YYYY-MM-DD HH:MM:SS\"\n"
          "      --state-dump FILE  write the status values as key=value lines when the program ends\n"
-         "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, CpuTime\n";
+         "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
+         "CpuTime\n";
 }
 
 }  // namespace talven::app

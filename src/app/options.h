@@ -16,8 +16,8 @@ struct Options {
   bool list_inputs = false;
   bool headless = false;
   bool fullscreen = false;
-  int scale = 0;          // 0: the largest integer scale that fits the desktop
-  int frames = -1;        // -1: run until the program ends by itself
+  int scale = 0;    // 0: the largest integer scale that fits the desktop
+  int frames = -1;  // -1: run until the program ends by itself
   std::string script_path;
   std::string screenshot_path;
   std::string input = "default";

@@ -12,15 +12,16 @@ constexpr int kBeepMs = 50;
 constexpr int16_t kPointerStartX = 470;
 constexpr int16_t kPointerStartY = 20;
 constexpr uint16_t kButtonsWanted = 2;
-constexpr std::array<int, 16> kLevelColours = {0, 8, 1, 9, 3, 11, 7, 6, 5, 13, 2, 10, 12, 4, 14, 15};
+constexpr analysis::LevelColourTable kLevelColours = {0, 8, 1, 9, 3, 11, 7, 6, 5, 13, 2, 10, 12, 4, 14, 15};
 }  // namespace
 
 MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
     : machine_(machine),
       observer_(observer),
-      surface_(machine.Screen(), machine.Exit(), [&machine](std::string_view line) { machine.WriteLine(line); }),
-      sound_card_(machine),
-      dma_capture_(machine, sound_card_, *this),
+      surface_(machine.Screen(), machine.Exit(),
+               [&machine](std::string_view line) { machine.WriteLine(line); }),
+      sound_card_(machine.Ports(), machine),
+      dma_capture_(machine.Ports(), sound_card_, machine, machine.Memory(), *this),
       analysis_(dma_capture_),
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
@@ -61,7 +62,7 @@ void MainProgram::InitState() {
   machine_.Keys().SetBreakCheck(false);
   machine_.NoSound();
   machine_.Screen().SetTextMode();
-  dma_capture_.LastCount = 8191;
+  dma_capture_.SetLastCount(capture::DmaCapture::kSecondHalfDone);
   machine_.Screen().ClearText();
   analysis_.ClearSampleFrame();
   state_.CurrentRow = 0;
@@ -93,7 +94,7 @@ void MainProgram::StartUp() {
 void MainProgram::OpenDisplay() {
   surface_.OpenGraphics();
   surface_.SetDisplayMode(display::Surface::kMode640x350);
-  spectrum_row_.LevelColours = kLevelColours;
+  spectrum_row_.SetLevelColours(kLevelColours);
 }
 
 void MainProgram::StartPointer() {
@@ -113,7 +114,8 @@ void MainProgram::RunFrame() {
   if (state_.VuMeterOn) vu_meter_.UpdateVuMeter();
   fft_.RealFft(analysis_.SampleFrame().data(), analysis::kFrameLog2Size);
   spectrum_row_.DrawSpectrumRow();
-  state_.MaxFreqHz = static_cast<int16_t>(analysis::RoundHalfEven(spectrum_row_.PeakBin / analysis_.BinsPerHz()));
+  state_.MaxFreqHz =
+      static_cast<int16_t>(analysis::RoundHalfEven(spectrum_row_.PeakBin() / analysis_.BinsPerHz()));
   state_.MaxFreqText = std::to_string(state_.MaxFreqHz);
   layout_.ShowMaxFreq();
   clock_.ClockTick();

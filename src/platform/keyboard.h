@@ -35,8 +35,8 @@ class Keyboard {
   void PushCtrlBreak();  // ends nothing while the break check is off
 
   // Program side.
-  bool KeyPressed();    // services the host first, returns at once
-  uint8_t ReadKey();    // waits for a key
+  bool KeyPressed();  // services the host first, returns at once
+  uint8_t ReadKey();  // waits for a key
   void SetBreakCheck(bool on) { break_check_ = on; }
   bool BreakCheck() const { return break_check_; }
 

@@ -30,7 +30,8 @@ TEST(InputScriptTest, DeliversKeysAsTheBiosReadsThem) {
 
 TEST(InputScriptTest, MovesAndPressesTheMouse) {
   std::string error;
-  auto script = InputScript::Parse("1 mouse 100 200\n1 press left\n2 press right\n3 release left\n", "s", error);
+  auto script =
+      InputScript::Parse("1 mouse 100 200\n1 press left\n2 press right\n3 release left\n", "s", error);
   ASSERT_TRUE(script) << error;
   testing::TestMachine test;
   platform::HostMouse& mouse = test.machine.Mouse();
@@ -56,9 +57,9 @@ TEST(InputScriptTest, ActionsComeInFrameOrderWhateverTheLineOrder) {
 
 TEST(InputScriptTest, BadLinesAreNamedWithTheirNumber) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x key a", "s:1"},        {"1 jump", "s:1"},          {"1 key\n", "s:1"},
-      {"\n1 key F11", "s:2"},    {"1 mouse 5", "s:1"},       {"1 press middle", "s:1"},
-      {"1 key alt+1", "s:1"},    {"1 mouse 1 2 3", "s:1"},   {"-1 key a", "s:1"},
+      {"x key a", "s:1"},     {"1 jump", "s:1"},        {"1 key\n", "s:1"},
+      {"\n1 key F11", "s:2"}, {"1 mouse 5", "s:1"},     {"1 press middle", "s:1"},
+      {"1 key alt+1", "s:1"}, {"1 mouse 1 2 3", "s:1"}, {"-1 key a", "s:1"},
   };
   for (const auto& [text, where] : cases) {
     std::string error;

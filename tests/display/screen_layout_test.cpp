@@ -19,7 +19,8 @@ class SilentRing final : public analysis::HalfRingSource {
 class ScreenLayoutTest : public ::testing::Test {
  protected:
   ScreenLayoutTest()
-      : surface(test.machine.Screen(), test.machine.Exit(), [this](std::string_view line) { test.machine.WriteLine(line); }),
+      : surface(test.machine.Screen(), test.machine.Exit(),
+                [this](std::string_view line) { test.machine.WriteLine(line); }),
         analysis(ring),
         layout(surface, state, analysis) {
     analysis.ComputeAnalysisParameters();
@@ -56,7 +57,8 @@ TEST_F(ScreenLayoutTest, AxisTicksFallAtTheListedColumnsOnBothPages) {
   layout.ResetScreen();
   const std::vector<int> ticks = {25, 74, 123, 172, 221, 270, 320, 369, 418, 467, 516, 565, 614};
   for (int page : {0, 1}) {
-    for (int y = 55; y <= 59; ++y) EXPECT_EQ(ColumnsWithColour(page, y, 14), ticks) << "page " << page << " y " << y;
+    for (int y = 55; y <= 59; ++y)
+      EXPECT_EQ(ColumnsWithColour(page, y, 14), ticks) << "page " << page << " y " << y;
   }
   // Row 60 belongs to the waterfall: the tick's last point is clipped away.
   EXPECT_FALSE(AnyPixelIn(0, 0, 60, 639, 60));
@@ -77,7 +79,7 @@ TEST_F(ScreenLayoutTest, TopAreaTextsInTheirColours) {
   EXPECT_GE(title.front(), 225);
   EXPECT_LT(title.back(), 225 + 10 * 8);
   EXPECT_TRUE(AnyPixelIn(0, 150, 12, 150 + 36 * 8, 19));
-  EXPECT_TRUE(AnyPixelIn(0, 0, 35, 23, 42));       // "KHz"
+  EXPECT_TRUE(AnyPixelIn(0, 0, 35, 23, 42));        // "KHz"
   EXPECT_TRUE(AnyPixelIn(0, 490, 0, 490 + 71, 7));  // "Max Freq="
   EXPECT_TRUE(AnyPixelIn(0, 490, 10, 490 + 71, 17));
   // Nothing in the waterfall after a reset.
@@ -122,7 +124,7 @@ TEST_F(ScreenLayoutTest, StatusRewritesKeepTheCallersPointAndViewport) {
   // Drawing at (0, 0) now lands on screen row 60, the waterfall's first row.
   surface.SetPixel(0, 0, 9);
   EXPECT_EQ(Pixel(0, 0, 60), 9);
-  EXPECT_TRUE(AnyPixelIn(0, 570, 10, 605, 18));  // "42%"
+  EXPECT_TRUE(AnyPixelIn(0, 570, 10, 605, 18));        // "42%"
   EXPECT_FALSE(ColumnsWithColour(0, 38, 11).empty());  // gain "150" in colour 11
 }
 
@@ -136,8 +138,8 @@ TEST_F(ScreenLayoutTest, VuFrameHasItsGapsAndLabels) {
     EXPECT_EQ(Pixel(0, 53 + x + 1, 0), 0) << x;
   }
   EXPECT_EQ(Pixel(0, 53 + 12, 0), 15);
-  EXPECT_TRUE(AnyPixelIn(0, 22, 10, 29, 17));  // "-"
-  EXPECT_TRUE(AnyPixelIn(0, 75, 10, 82, 17));  // "+"
+  EXPECT_TRUE(AnyPixelIn(0, 22, 10, 29, 17));         // "-"
+  EXPECT_TRUE(AnyPixelIn(0, 75, 10, 82, 17));         // "+"
   EXPECT_FALSE(ColumnsWithColour(0, 15, 7).empty());  // "Lvl"
 }
 

@@ -20,15 +20,24 @@ struct NamedKey {
 };
 
 constexpr std::array kNamedKeys = {
-    NamedKey{"enter", Kind::kAscii, 13},       NamedKey{"esc", Kind::kAscii, 27},
-    NamedKey{"escape", Kind::kAscii, 27},      NamedKey{"backspace", Kind::kAscii, 8},
-    NamedKey{"tab", Kind::kAscii, 9},          NamedKey{"space", Kind::kAscii, ' '},
-    NamedKey{"plus", Kind::kAscii, '+'},       NamedKey{"minus", Kind::kAscii, '-'},
-    NamedKey{"up", Kind::kExtended, 72},       NamedKey{"down", Kind::kExtended, 80},
-    NamedKey{"left", Kind::kExtended, 75},     NamedKey{"right", Kind::kExtended, 77},
-    NamedKey{"home", Kind::kExtended, 71},     NamedKey{"end", Kind::kExtended, 79},
-    NamedKey{"pgup", Kind::kExtended, 73},     NamedKey{"pgdn", Kind::kExtended, 81},
-    NamedKey{"ins", Kind::kExtended, 82},      NamedKey{"del", Kind::kExtended, 83},
+    NamedKey{"enter", Kind::kAscii, 13},
+    NamedKey{"esc", Kind::kAscii, 27},
+    NamedKey{"escape", Kind::kAscii, 27},
+    NamedKey{"backspace", Kind::kAscii, 8},
+    NamedKey{"tab", Kind::kAscii, 9},
+    NamedKey{"space", Kind::kAscii, ' '},
+    NamedKey{"plus", Kind::kAscii, '+'},
+    NamedKey{"minus", Kind::kAscii, '-'},
+    NamedKey{"up", Kind::kExtended, 72},
+    NamedKey{"down", Kind::kExtended, 80},
+    NamedKey{"left", Kind::kExtended, 75},
+    NamedKey{"right", Kind::kExtended, 77},
+    NamedKey{"home", Kind::kExtended, 71},
+    NamedKey{"end", Kind::kExtended, 79},
+    NamedKey{"pgup", Kind::kExtended, 73},
+    NamedKey{"pgdn", Kind::kExtended, 81},
+    NamedKey{"ins", Kind::kExtended, 82},
+    NamedKey{"del", Kind::kExtended, 83},
     NamedKey{"alt+minus", Kind::kExtended, platform::scan::kAltMinus},
     NamedKey{"alt+equals", Kind::kExtended, platform::scan::kAltEquals},
     NamedKey{"ctrl+break", Kind::kCtrlBreak, 0},
@@ -41,15 +50,19 @@ constexpr std::string_view kLettersByScanRow3 = "zxcvbnm";     // 44..50
 
 int AltLetterScanCode(char letter) {
   const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-  if (auto at = kLettersByScanRow1.find(lower); at != std::string_view::npos) return 16 + static_cast<int>(at);
-  if (auto at = kLettersByScanRow2.find(lower); at != std::string_view::npos) return 30 + static_cast<int>(at);
-  if (auto at = kLettersByScanRow3.find(lower); at != std::string_view::npos) return 44 + static_cast<int>(at);
+  if (auto at = kLettersByScanRow1.find(lower); at != std::string_view::npos)
+    return 16 + static_cast<int>(at);
+  if (auto at = kLettersByScanRow2.find(lower); at != std::string_view::npos)
+    return 30 + static_cast<int>(at);
+  if (auto at = kLettersByScanRow3.find(lower); at != std::string_view::npos)
+    return 44 + static_cast<int>(at);
   return -1;
 }
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  for (char& character : lower) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  for (char& character : lower)
+    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
   return lower;
 }
 
@@ -60,9 +73,12 @@ bool ParseInt(std::string_view text, int& value) {
 
 bool ParseButton(std::string_view name, int& mask) {
   const std::string lower = Lower(name);
-  if (lower == "left") mask = 1;
-  else if (lower == "right") mask = 2;
-  else return false;
+  if (lower == "left")
+    mask = 1;
+  else if (lower == "right")
+    mask = 2;
+  else
+    return false;
   return true;
 }
 
@@ -161,16 +177,28 @@ void InputScript::DeliverThrough(int frame, platform::Keyboard& keyboard, platfo
   for (; next_ < actions_.size() && actions_[next_].first <= frame; ++next_) {
     const Action& action = actions_[next_].second;
     switch (action.kind) {
-      case Kind::kAscii: keyboard.PushAscii(static_cast<uint8_t>(action.a)); break;
-      case Kind::kExtended: keyboard.PushExtended(static_cast<uint8_t>(action.a)); break;
-      case Kind::kCtrlBreak: keyboard.PushCtrlBreak(); break;
+      case Kind::kAscii:
+        keyboard.PushAscii(static_cast<uint8_t>(action.a));
+        break;
+      case Kind::kExtended:
+        keyboard.PushExtended(static_cast<uint8_t>(action.a));
+        break;
+      case Kind::kCtrlBreak:
+        keyboard.PushCtrlBreak();
+        break;
       case Kind::kMouseMove:
         mouse.x = action.a;
         mouse.y = action.b;
         break;
-      case Kind::kPress: mouse.buttons = static_cast<uint16_t>(mouse.buttons | action.a); break;
-      case Kind::kRelease: mouse.buttons = static_cast<uint16_t>(mouse.buttons & ~action.a); break;
-      case Kind::kNoMouse: mouse.present = false; break;
+      case Kind::kPress:
+        mouse.buttons = static_cast<uint16_t>(mouse.buttons | action.a);
+        break;
+      case Kind::kRelease:
+        mouse.buttons = static_cast<uint16_t>(mouse.buttons & ~action.a);
+        break;
+      case Kind::kNoMouse:
+        mouse.present = false;
+        break;
     }
   }
 }

@@ -18,8 +18,9 @@ platform::DosDateTime VirtualTimeBase::LocalNow() {
   const std::time_t now_seconds = static_cast<std::time_t>(now_centis / 100);
   std::tm now{};
   gmtime_r(&now_seconds, &now);
-  return platform::DosDateTime{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_wday,
-                               now.tm_hour,        now.tm_min,     now.tm_sec,  static_cast<int>(now_centis % 100)};
+  return platform::DosDateTime{
+      now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_wday,
+      now.tm_hour,        now.tm_min,     now.tm_sec,  static_cast<int>(now_centis % 100)};
 }
 
 }  // namespace talven::host

@@ -1,0 +1,67 @@
+#pragma once
+// The part of main() both programs share: options, host choice, and the run.
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/batch_driver.h"
+#include "app/options.h"
+#include "app/program_launch.h"
+#include "host/headless/headless_host.h"
+#include "host/sdl/sdl_audio_input.h"
+#include "host/sdl/sdl_host.h"
+
+namespace talven::apps {
+
+inline platform::DosDateTime LocalWallClock() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+          local.tm_hour,        local.tm_min,     local.tm_sec,  0};
+}
+
+inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {
+  const app::ParseResult parsed = app::ParseOptions(std::vector<std::string>(argv, argv + argc));
+  if (!parsed.options) {
+    std::cerr << name << ": " << parsed.error << "\nTry '" << name << " --help'.\n";
+    return 2;
+  }
+  const app::Options& options = *parsed.options;
+  if (options.show_help) {
+    std::cout << app::UsageText(name);
+    return 0;
+  }
+  if (options.show_version) {
+    std::cout << name << ' ' << TALVEN_VERSION << '\n';
+    return 0;
+  }
+  if (options.list_inputs) {
+    for (const std::string& device : host::ListSdlCaptureDevices()) std::cout << device << '\n';
+    return 0;
+  }
+
+  if (options.headless) {
+    host::HeadlessHost headless(options.start_clock.value_or(LocalWallClock()));
+    app::HostSetup setup{headless, [](platform::Machine&) {}, [](const std::string&) { return nullptr; },
+                         [&headless](app::BatchDriver& driver) {
+                           headless.OnInputStarved([&driver] { driver.InputStarved(); });
+                         }};
+    return app::RunProgram(program, options, setup);
+  }
+
+  host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen});
+  app::HostSetup setup{sdl,
+                       [&sdl](platform::Machine& machine) {
+                         sdl.Attach(machine);
+                         std::string error;
+                         if (!sdl.Open(&error)) machine.Screen().SetGraphicsAvailable(false);
+                       },
+                       [](const std::string& device_name) { return host::OpenSdlAudioInput(device_name); },
+                       nullptr};
+  return app::RunProgram(program, options, setup);
+}
+
+}  // namespace talven::apps

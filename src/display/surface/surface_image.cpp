@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display/surface/surface.h"
+
+namespace talven::display {
+
+namespace {
+
+constexpr int kPlanes = 4;
+constexpr int kPixelsPerByte = 8;
+constexpr size_t kImageTrailerBytes = 2;  // the size formula reserves two bytes past the pixel data
+constexpr size_t kLargestImageBytes = 65535;
+constexpr uint8_t kLeftmostBit = 0x80;
+constexpr int kLargestImageSide = 65536;  // what a 16-bit "side - 1" can hold
+
+size_t PlaneBytes(int64_t columns) {
+  return static_cast<size_t>((columns + kPixelsPerByte - 1) / kPixelsPerByte);
+}
+size_t PixelBytes(int64_t columns, int64_t rows) {
+  return static_cast<size_t>(rows) * kPlanes * PlaneBytes(columns);
+}
+
+void PutWord(uint8_t* at, int value) {
+  at[0] = static_cast<uint8_t>(value & 0xFF);
+  at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+int GetWord(const uint8_t* at) { return at[0] | (at[1] << 8); }
+
+// One row of colour numbers into its four planes (plane p holds bit p of each colour).
+void PackRow(const uint8_t* colours, int columns, size_t plane_bytes, uint8_t* out) {
+  std::memset(out, 0, plane_bytes * kPlanes);
+  for (int column = 0; column < columns; ++column) {
+    const uint8_t colour = colours[column];
+    if (colour == 0) continue;
+    const size_t byte = static_cast<size_t>(column / kPixelsPerByte);
+    const auto mask = static_cast<uint8_t>(kLeftmostBit >> (column % kPixelsPerByte));
+    for (int plane = 0; plane < kPlanes; ++plane) {
+      if (colour & (1 << plane)) out[static_cast<size_t>(plane) * plane_bytes + byte] |= mask;
+    }
+  }
+}
+
+void UnpackRow(const uint8_t* in, int columns, size_t plane_bytes, uint8_t* colours) {
+  for (int column = 0; column < columns; ++column) {
+    const size_t byte = static_cast<size_t>(column / kPixelsPerByte);
+    const int shift = kPixelsPerByte - 1 - column % kPixelsPerByte;
+    int colour = 0;
+    for (int plane = 0; plane < kPlanes; ++plane) {
+      colour |= ((in[static_cast<size_t>(plane) * plane_bytes + byte] >> shift) & 1) << plane;
+    }
+    colours[column] = static_cast<uint8_t>(colour);
+  }
+}
+
+}  // namespace
+
+size_t Surface::ImageBufferSize(int x1, int y1, int x2, int y2) {
+  const int64_t columns = std::abs(int64_t{x2} - x1) + 1;
+  const int64_t rows = std::abs(int64_t{y2} - y1) + 1;
+  if (rows > static_cast<int64_t>(kLargestImageBytes) ||
+      columns > static_cast<int64_t>(kLargestImageBytes) * 2) {
+    return 0;
+  }
+  const size_t size = kImageHeaderBytes + PixelBytes(columns, rows) + kImageTrailerBytes;
+  return size > kLargestImageBytes ? 0 : size;
+}
+
+void Surface::ReadImage(int x1, int y1, int x2, int y2, std::span<uint8_t> buffer) {
+  if (!Drawable()) return;
+  x1 = ClampCoordinate(x1) + window_.left;
+  x2 = ClampCoordinate(x2) + window_.left;
+  y1 = ClampCoordinate(y1) + window_.top;
+  y2 = ClampCoordinate(y2) + window_.top;
+  const int left = std::min(x1, x2);
+  const int top = std::min(y1, y2);
+  const int columns = std::abs(x2 - x1) + 1;
+  const int rows = std::abs(y2 - y1) + 1;
+  // A buffer too small for the rectangle is refused rather than overrun.
+  if (columns > kLargestImageSide || rows > kLargestImageSide ||
+      buffer.size() < kImageHeaderBytes + PixelBytes(columns, rows)) {
+    status_ = kStatusError;
+    return;
+  }
+  PutWord(buffer.data(), columns - 1);
+  PutWord(buffer.data() + 2, rows - 1);
+  const size_t plane_bytes = PlaneBytes(columns);
+  const uint8_t* pixels = DrawPixels();
+  const Rect screen = ScreenRect();
+  std::vector<uint8_t>& row_colours = row_scratch_;
+  row_colours.resize(static_cast<size_t>(columns));
+  uint8_t* out = buffer.data() + kImageHeaderBytes;
+  for (int row = 0; row < rows; ++row, out += plane_bytes * kPlanes) {
+    const int y = top + row;
+    std::fill(row_colours.begin(), row_colours.end(), uint8_t{0});
+    if (y >= screen.top && y <= screen.bottom) {
+      // Pixels off the screen read as colour 0.
+      const int first = std::max(left, screen.left);
+      const int last = std::min(left + columns - 1, screen.right);
+      if (first <= last) {
+        std::memcpy(row_colours.data() + ptrdiff_t{first - left}, pixels + Offset(first, y),
+                    static_cast<size_t>(last - first) + 1);
+      }
+    }
+    PackRow(row_colours.data(), columns, plane_bytes, out);
+  }
+}
+
+void Surface::WriteImage(int x, int y, std::span<const uint8_t> buffer, int mode) {
+  if (!Drawable()) return;
+  if (buffer.size() < kImageHeaderBytes || mode < kImageCopy || mode > kImageNot) {
+    status_ = kStatusError;
+    return;
+  }
+  const int columns = GetWord(buffer.data()) + 1;
+  const int rows = GetWord(buffer.data() + 2) + 1;
+  if (buffer.size() < kImageHeaderBytes + PixelBytes(columns, rows)) {
+    status_ = kStatusError;
+    return;
+  }
+  const int left = ClampCoordinate(x) + window_.left;
+  const int top = ClampCoordinate(y) + window_.top;
+  // The screen decides, not the window: the top row and the full width must be on it.
+  if (top < 0 || top > LargestY() || left < 0 || left + columns - 1 > LargestX()) return;
+  const int rows_shown = std::min(rows, LargestY() - top + 1);
+  const size_t plane_bytes = PlaneBytes(columns);
+  uint8_t* pixels = DrawPixels();
+  std::vector<uint8_t>& row_colours = row_scratch_;
+  row_colours.resize(static_cast<size_t>(columns));
+  const uint8_t* in = buffer.data() + kImageHeaderBytes;
+  for (int row = 0; row < rows_shown; ++row, in += plane_bytes * kPlanes) {
+    UnpackRow(in, columns, plane_bytes, row_colours.data());
+    uint8_t* target = pixels + Offset(left, top + row);
+    switch (mode) {
+      case kImageCopy:
+        std::memcpy(target, row_colours.data(), row_colours.size());
+        break;
+      case kImageXor:
+        for (int i = 0; i < columns; ++i) target[i] ^= row_colours[static_cast<size_t>(i)];
+        break;
+      case kImageOr:
+        for (int i = 0; i < columns; ++i) target[i] |= row_colours[static_cast<size_t>(i)];
+        break;
+      case kImageAnd:
+        for (int i = 0; i < columns; ++i) target[i] &= row_colours[static_cast<size_t>(i)];
+        break;
+      default:  // kImageNot
+        for (int i = 0; i < columns; ++i) target[i] = ColourOf(~row_colours[static_cast<size_t>(i)]);
+        break;
+    }
+  }
+  video_.MarkChanged();
+}
+
+}  // namespace talven::display
