@@ -1,0 +1,79 @@
+#include "analysis/analysis_state.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "analysis/round_half_even.h"
+#include "platform/video.h"
+
+namespace talven::analysis {
+namespace {
+
+constexpr int16_t kBandLowHz = 250;
+constexpr int16_t kBandHighHz = 1550;
+// The frequency scale assumes 8192 samples per second: 0.5 bins per hertz at a 4096-point frame.
+constexpr double kBinsPerHzAtFullFrame = 0.5;
+constexpr double kReferenceFrameSize = 4096.0;
+constexpr double kRowWidthPixels = platform::Video::kGraphicsWidth;
+
+// Start values outside the range a converted byte can take (-255..255).
+constexpr double kFrameMaxStart = -512.0;
+constexpr double kFrameMinStart = 512.0;
+
+constexpr int16_t kGainCeiling = 32760;
+constexpr int16_t kGainFloor = 10;
+constexpr int16_t kGainCoarseAbove = 100;
+constexpr int16_t kGainCoarseStep = 15;
+constexpr int16_t kGainFineStep = 5;
+
+int16_t RoundToInt16(double value) { return static_cast<int16_t>(RoundHalfEven(value)); }
+
+}  // namespace
+
+AnalysisState::AnalysisState(const HalfRingSource& ring) : ring_(ring) {}
+
+void AnalysisState::ComputeAnalysisParameters() {
+  frame_size_ = kFrameSize;
+  bins_per_hz_ = static_cast<float>(frame_size_ * kBinsPerHzAtFullFrame / kReferenceFrameSize);
+  band_low_hz_ = kBandLowHz;
+  band_high_hz_ = kBandHighHz;
+  band_low_bin_ = RoundToInt16(static_cast<float>(band_low_hz_) * bins_per_hz_);
+  band_high_bin_ = RoundToInt16(static_cast<float>(band_high_hz_) * bins_per_hz_);
+  band_bins_ = static_cast<int16_t>(band_high_bin_ - band_low_bin_ + 1);
+  pixels_per_bin_ = static_cast<float>(kRowWidthPixels / band_bins_);
+}
+
+void AnalysisState::ConvertHalfRing() {
+  // Only 0 and 4096 are valid; anything larger is held to the second half so that a faulty offset
+  // can never read past the 8192-byte ring.
+  const uint16_t half_offset = std::min<uint16_t>(ring_.ReadyHalfOffset(), kFrameSize);
+  const uint8_t* half = ring_.CaptureRing() + half_offset;
+  double frame_max = kFrameMaxStart;
+  double frame_min = kFrameMinStart;
+  for (int i = 0; i < kFrameSize; ++i) {
+    const double value = static_cast<int>(half[i]) - static_cast<int>(sample_offset_);
+    sample_frame_[static_cast<size_t>(i)] = value;
+    if (value > frame_max) frame_max = value;
+    if (value < frame_min) frame_min = value;
+  }
+  frame_max_ = frame_max;
+  frame_min_ = frame_min;
+}
+
+void AnalysisState::GainUp() {
+  // From a value 10 above a multiple of 15 the climb reaches 32755, where one more step would leave
+  // the 16-bit range: there, as at the ceiling, the key does nothing.
+  if (gain_ >= kGainCeiling) return;
+  if (gain_ > std::numeric_limits<int16_t>::max() - kGainCoarseStep) return;
+  gain_ = static_cast<int16_t>(gain_ + kGainCoarseStep);
+}
+
+void AnalysisState::GainDown() {
+  if (gain_ < kGainFloor) return;
+  const int16_t step = gain_ > kGainCoarseAbove ? kGainCoarseStep : kGainFineStep;
+  gain_ = static_cast<int16_t>(gain_ - step);
+}
+
+void AnalysisState::ClearSampleFrame() { sample_frame_.fill(0.0); }
+
+}  // namespace talven::analysis

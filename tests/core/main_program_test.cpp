@@ -1,0 +1,193 @@
+#include "core/main_program.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/audio_generators.h"
+#include "support/test_machine.h"
+
+namespace talven::core {
+namespace {
+
+// Runs a callback at the start and end of chosen frames, and ends the run after a number of frames.
+class ScriptedFrames final : public FrameObserver {
+ public:
+  int quit_after_frames = 4;
+  std::function<void(int)> at_start;
+  std::function<void(int, ProgramState&)> at_end;
+
+  void FrameStarting(int frame_number) override {
+    if (at_start) at_start(frame_number);
+  }
+  void FrameEnded(int frame_number, ProgramState& state) override {
+    if (at_end) at_end(frame_number, state);
+    if (frame_number + 1 >= quit_after_frames) state.QuitRequested = true;
+  }
+};
+
+// A source whose samples stay at one value: a silent input.
+class ConstantSource final : public platform::TimedAudioSource {
+ public:
+  void Read(int64_t, std::span<uint8_t> out) override { std::fill(out.begin(), out.end(), uint8_t{128}); }
+};
+
+class MainProgramTest : public ::testing::Test {
+ protected:
+  void Attach(std::unique_ptr<platform::AudioSource> source) {
+    test.machine.SoundCard().AttachSource(std::move(source));
+  }
+  // Runs the program to its end; returns the exit code, however the program ended.
+  int RunProgram(MainProgram& program) {
+    try {
+      return program.Run();
+    } catch (const testing::ProgramEnded& ended) {
+      return ended.exit_code;
+    }
+  }
+  int Pixel(int page, int x, int y) {
+    return test.machine.Screen().PagePixels(page)[y * platform::Video::kGraphicsWidth + x];
+  }
+  // The pixels of a screen box, for comparing a status value with the same text drawn elsewhere.
+  std::vector<int> Box(int x1, int y1, int x2, int y2) {
+    std::vector<int> pixels;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) pixels.push_back(Pixel(0, x, y));
+    return pixels;
+  }
+
+  testing::TestMachine test;
+  ScriptedFrames frames;
+};
+
+TEST_F(MainProgramTest, ToneOf1000HzShowsAsMaxFreqOnScreen) {
+  Attach(std::make_unique<platform::ToneAudioSource>(1000.0));
+  MainProgram program(test.machine, &frames);
+  std::vector<int> shown_box;
+  frames.at_end = [&](int frame, ProgramState& state) {
+    if (frame == 3) {
+      EXPECT_EQ(state.MaxFreqHz, 1000);
+      EXPECT_EQ(state.MaxFreqText, "1000");
+      shown_box = Box(570, 0, 639, 8);
+    }
+  };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(program.Row().PeakBin(), 500);
+
+  // The same text drawn by the surface itself, in the yellow of the status values.
+  display::Surface& surface = program.Surface();
+  surface.OpenGraphics();
+  surface.SetDisplayMode(display::Surface::kMode640x350);
+  surface.SetDrawColour(14);
+  surface.WriteTextAt(570, 0, "1000");
+  EXPECT_EQ(shown_box, Box(570, 0, 639, 8));
+}
+
+TEST_F(MainProgramTest, FirstRowIsScreenRow60AndRowsFollowDownwards) {
+  Attach(std::make_unique<platform::ToneAudioSource>(1000.0));
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 3;
+  std::vector<int> row_60_column_of_1000_hz;
+  frames.at_end = [&](int frame, ProgramState& state) {
+    if (frame == 0) {
+      EXPECT_EQ(state.CurrentRow, 1);
+      // Bin 500 (1000 Hz) lies at column round((500 - 125) * 640/651) = 369.
+      row_60_column_of_1000_hz.push_back(Pixel(0, 369, 60));
+      EXPECT_EQ(Pixel(0, 369, 61), 0);
+      EXPECT_EQ(Pixel(0, 369, 59), 14);  // the axis tick at 1000 Hz ends at row 59
+    }
+    if (frame == 1) {
+      EXPECT_NE(Pixel(0, 369, 61), 0);
+    }
+  };
+  EXPECT_EQ(RunProgram(program), 0);
+  ASSERT_EQ(row_60_column_of_1000_hz.size(), 1u);
+  EXPECT_NE(row_60_column_of_1000_hz[0], 0);
+}
+
+TEST_F(MainProgramTest, AltXEndsAfterItsFrameInTextModeWithTheCaptureStopped) {
+  Attach(std::make_unique<platform::ToneAudioSource>(700.0));
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 1000;
+  int last_frame = -1;
+  frames.at_start = [&](int frame) {
+    if (frame == 2) test.machine.Keys().PushExtended(platform::scan::kAltX);
+  };
+  frames.at_end = [&](int frame, ProgramState&) { last_frame = frame; };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(last_frame, 2);
+  EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kText);
+  EXPECT_TRUE(test.machine.Dma().Masked());
+  EXPECT_FALSE(test.machine.SoundCard().Transferring());
+}
+
+TEST_F(MainProgramTest, CtrlBreakAndUnknownKeysDoNotEndTheProgram) {
+  Attach(std::make_unique<platform::ToneAudioSource>(700.0));
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 5;
+  int frames_run = 0;
+  frames.at_start = [&](int frame) {
+    if (frame == 1) test.machine.Keys().PushCtrlBreak();
+    if (frame == 2) test.machine.Keys().PushExtended(68);  // F10
+    if (frame == 3) test.machine.Keys().PushAscii('q');
+  };
+  frames.at_end = [&](int, ProgramState&) { ++frames_run; };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(frames_run, 5);
+  EXPECT_FALSE(test.machine.Keys().BreakCheck());
+}
+
+TEST_F(MainProgramTest, PlusAndMinusChangeTheGainOneKeyPerFrame) {
+  Attach(std::make_unique<platform::ToneAudioSource>(700.0));
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 4;
+  std::vector<int> gains;
+  frames.at_start = [&](int frame) {
+    if (frame == 0) {
+      test.machine.Keys().PushAscii('+');
+      test.machine.Keys().PushAscii('+');
+      test.machine.Keys().PushAscii('-');
+    }
+  };
+  frames.at_end = [&](int, ProgramState&) { gains.push_back(program.Analysis().Gain()); };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(gains, (std::vector<int>{165, 180, 165, 165}));
+}
+
+TEST_F(MainProgramTest, SilenceKeepsThePreviousFrequency) {
+  Attach(std::make_unique<ConstantSource>());
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 2;
+  frames.at_end = [&](int, ProgramState& state) { EXPECT_EQ(state.MaxFreqText, "0"); };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(program.Row().PeakBin(), 0);
+  EXPECT_FALSE(program.State().PointerInUse);
+}
+
+TEST_F(MainProgramTest, NoInputMeansNoSoundCard) {
+  MainProgram program(test.machine, &frames);
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(test.output.str(), "Sound Blaster not found!\n");
+  EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kText);
+}
+
+TEST_F(MainProgramTest, NoDisplayEndsAtTheFirstDrawingWithCode1AndStopsTheCapture) {
+  Attach(std::make_unique<platform::ToneAudioSource>(700.0));
+  test.machine.Screen().SetGraphicsAvailable(false);
+  MainProgram program(test.machine, &frames);
+  EXPECT_EQ(RunProgram(program), 1);
+  EXPECT_EQ(test.output.str(), std::string(display::Surface::kNotInitialisedMessage) + "\n");
+  EXPECT_TRUE(test.machine.Dma().Masked());
+  EXPECT_FALSE(test.machine.SoundCard().Transferring());
+}
+
+TEST_F(MainProgramTest, BeepSoundsThenSilencesTheSpeaker) {
+  MainProgram program(test.machine);
+  const int64_t start_us = test.machine.Time().NowMicros();
+  program.Beep();
+  EXPECT_EQ(test.host.SpeakerHz(), 0);
+  EXPECT_EQ(test.machine.Time().NowMicros() - start_us, 50'000);
+}
+
+}  // namespace
+}  // namespace talven::core
