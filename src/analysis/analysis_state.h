@@ -6,8 +6,8 @@
 
 namespace talven::analysis {
 
-inline constexpr int kFrameSize = 4096;          // samples per frame, and the FFT length
-inline constexpr uint16_t kFrameLog2Size = 12;   // 2^12 = kFrameSize
+inline constexpr int kFrameSize = 4096;         // samples per frame, and the FFT length
+inline constexpr uint16_t kFrameLog2Size = 12;  // 2^12 = kFrameSize
 inline constexpr int16_t kStartGain = 150;
 inline constexpr uint8_t kFrameSampleOffset = 100;  // what the frame cycle stores in SampleOffset
 

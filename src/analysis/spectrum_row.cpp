@@ -60,8 +60,7 @@ void SpectrumRow::DrawSpectrumRow() {
   for (int k = analysis_.BandLowBin(); k <= analysis_.BandHighBin(); ++k) {
     const double magnitude = BinMagnitude(k);
     const int level_class = LevelClassOf(LevelOf(magnitude));
-    surface_.SetPixel(ColumnOf(k), program_state_.CurrentRow,
-                      LevelColours[static_cast<size_t>(level_class)]);
+    surface_.SetPixel(ColumnOf(k), program_state_.CurrentRow, LevelColours[static_cast<size_t>(level_class)]);
     if (magnitude > peak_magnitude_) {
       peak_magnitude_ = magnitude;
       peak_bin_ = static_cast<int16_t>(k);

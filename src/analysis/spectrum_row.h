@@ -13,8 +13,7 @@ inline constexpr int kLevelClassCount = 16;
 using LevelColourTable = std::array<int16_t, kLevelClassCount>;
 
 // The colours start-up gives the level classes 0 to 15, weakest first.
-inline constexpr LevelColourTable kStartLevelColours = {0, 8, 1, 9, 3, 11, 7, 6,
-                                                        5, 13, 2, 10, 12, 4, 14, 15};
+inline constexpr LevelColourTable kStartLevelColours = {0, 8, 1, 9, 3, 11, 7, 6, 5, 13, 2, 10, 12, 4, 14, 15};
 
 // Euclidean norm of count doubles spaced stride elements apart, summed in extended precision;
 // 0.0 when count is 0.

@@ -1,6 +1,7 @@
 #include "app/batch_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "platform/png_writer.h"
@@ -29,14 +30,21 @@ void BatchDriver::FrameStarting(int frame_number) {
 
 void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
   frames_done_ = frame_number + 1;
-  if (frame_log_.is_open()) {
-    frame_log_ << machine_.Time().NowMicros() << ' ' << frame_number << ' ' << state.MaxFreqText << '\n';
-    frame_log_.flush();
-  }
   if (settings_.frames >= 0 && frames_done_ >= settings_.frames) state.QuitRequested = true;
   NoteStatus("MaxFreqText", state.MaxFreqText);
   NoteStatus("CurrentRow", std::to_string(state.CurrentRow));
   if (status_source_) status_source_(*this);
+  const auto cpu_time = std::find_if(status_.begin(), status_.end(),
+                                     [](const auto& entry) { return entry.first == "CpuTimeText"; });
+  const std::string cpu_time_text = cpu_time != status_.end() ? cpu_time->second : "";
+  if (frame_log_.is_open()) {
+    // Wall-clock time, so that outside measurements (a tone played at a known moment) line up.
+    const auto wall_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    frame_log_ << wall_us << ' ' << frame_number << ' ' << state.MaxFreqHz << ' ' << cpu_time_text << '\n';
+    frame_log_.flush();
+  }
   if (state.QuitRequested) final_screen_ = platform::RenderVisible(machine_.Screen());
 }
 

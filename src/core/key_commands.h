@@ -3,18 +3,20 @@
 
 #include "analysis/analysis_state.h"
 #include "core/program_state.h"
-#include "platform/keyboard.h"
+#include "platform/machine.h"
 
 namespace talven::core {
 
 // The operator's keys, read once per frame when one is waiting.
 class KeyCommands {
  public:
-  KeyCommands(platform::Keyboard& keyboard, ProgramState& state, analysis::AnalysisState& analysis)
-      : keyboard_(keyboard), state_(state), analysis_(analysis) {}
+  KeyCommands(platform::Machine& machine, ProgramState& state, analysis::AnalysisState& analysis)
+      : machine_(machine), state_(state), analysis_(analysis) {}
 
   // Handles one key (more while the utilities menu is shown).
   void HandleKeys();
+  // Alt-equals: a 900 Hz tone on the speaker until the next Alt-equals.
+  void ToggleTestTone();
 
   uint8_t LastKey = 0;
   bool ToneOn = false;
@@ -23,7 +25,7 @@ class KeyCommands {
   void ActOnScanCode(uint8_t scan_code);
   void ActOnCharacter(uint8_t character);
 
-  platform::Keyboard& keyboard_;
+  platform::Machine& machine_;
   ProgramState& state_;
   analysis::AnalysisState& analysis_;
 };

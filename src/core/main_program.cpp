@@ -26,7 +26,7 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
       pointer_(machine),
-      keys_(machine.Keys(), state_, analysis_) {}
+      keys_(machine, state_, analysis_) {}
 
 int MainProgram::Run() {
   StartUp();

@@ -3,10 +3,14 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/dma_controller.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/physical_memory.h"
+#include "platform/port_bus.h"
 #include "platform/program_exit.h"
+#include "platform/sound_blaster_dsp.h"
 #include "platform/video.h"
 
 namespace talven::platform {
@@ -22,6 +26,11 @@ class Machine {
   Video& Screen() { return video_; }
   Keyboard& Keys() { return keyboard_; }
   HostMouse& Mouse() { return mouse_; }
+  // The I/O ports, the memory DMA reaches, the DMA controller and the sound card on them.
+  PortBus& Ports() { return port_bus_; }
+  PhysicalMemory& Memory() { return physical_memory_; }
+  DmaController& Dma() { return dma_controller_; }
+  SoundBlasterDsp& SoundCard() { return sound_blaster_; }
 
   // One line on standard output; DOS also shows it on the text screen.
   void WriteLine(std::string_view line);
@@ -40,6 +49,10 @@ class Machine {
   Video video_;
   Keyboard keyboard_;
   HostMouse mouse_;
+  PortBus port_bus_;
+  PhysicalMemory physical_memory_;
+  DmaController dma_controller_{host_, physical_memory_, port_bus_};
+  SoundBlasterDsp sound_blaster_{port_bus_, dma_controller_, host_.Time()};
 };
 
 }  // namespace talven::platform

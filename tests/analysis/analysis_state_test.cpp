@@ -118,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, GainStepTest,
                                            GainStep{10, false, 5}, GainStep{5, false, 5},
                                            GainStep{9, false, 9}, GainStep{150, true, 165},
                                            GainStep{5, true, 20}, GainStep{32745, true, 32760},
-                                           GainStep{32760, true, 32760},
-                                           GainStep{32752, true, 32767},
+                                           GainStep{32760, true, 32760}, GainStep{32752, true, 32767},
                                            // 32770 would not fit in 16 bits: no step.
                                            GainStep{32755, true, 32755}));
 

@@ -47,8 +47,7 @@ class SpectrumRowTest : public ::testing::Test {
     analysis_.ComputeAnalysisParameters();
     surface_.OpenGraphics();
     surface_.SetDisplayMode(display::Surface::kMode640x350);
-    surface_.SetDrawingWindow(0, kWaterfallTop, platform::Video::kGraphicsWidth - 1, kLastScreenRow,
-                              true);
+    surface_.SetDrawingWindow(0, kWaterfallTop, platform::Video::kGraphicsWidth - 1, kLastScreenRow, true);
   }
 
   // A sine exactly on bin k, transformed.
@@ -103,10 +102,10 @@ TEST_P(ToneRowTest, ToneOnABinLightsItsColumnInItsClassColour) {
 }
 
 // Gain 150: amplitude 1 is level 75 (cyan), 10 is 750 (green), 50 is 3750 (white).
-INSTANTIATE_TEST_SUITE_P(
-    Amplitudes, ToneRowTest,
-    ::testing::Values(ToneCase{500, 1.0, 4}, ToneCase{500, 10.0, 10}, ToneCase{500, 50.0, 15},
-                      ToneCase{125, 10.0, 10}, ToneCase{775, 1.0, 4}, ToneCase{300, 50.0, 15}));
+INSTANTIATE_TEST_SUITE_P(Amplitudes, ToneRowTest,
+                         ::testing::Values(ToneCase{500, 1.0, 4}, ToneCase{500, 10.0, 10},
+                                           ToneCase{500, 50.0, 15}, ToneCase{125, 10.0, 10},
+                                           ToneCase{775, 1.0, 4}, ToneCase{300, 50.0, 15}));
 
 TEST_F(SpectrumRowTest, ToneColumnsSpanTheRow) {
   EXPECT_EQ(row_.ColumnOf(125), 0);
@@ -205,11 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{21.5, 22, 1}, LevelCase{21.0, 21, 1}, LevelCase{30.0, 30, 1},
                       LevelCase{31.0, 31, 2}, LevelCase{75.0, 75, 4}, LevelCase{76.0, 76, 5},
                       LevelCase{250.0, 250, 8}, LevelCase{250.5, 250, 8}, LevelCase{251.0, 251, 9},
-                      LevelCase{750.0, 750, 10}, LevelCase{3500.0, 3500, 14},
-                      LevelCase{3500.5, 3500, 14}, LevelCase{3501.0, 3501, 15},
-                      LevelCase{3750.0, 3750, 15}, LevelCase{32655.4, 32655, 15},
-                      LevelCase{32655.5, 32656, 15}, LevelCase{32656.0, 3600, 15},
-                      LevelCase{1e9, 3600, 15}, LevelCase{std::nan(""), 3600, 15}));
+                      LevelCase{750.0, 750, 10}, LevelCase{3500.0, 3500, 14}, LevelCase{3500.5, 3500, 14},
+                      LevelCase{3501.0, 3501, 15}, LevelCase{3750.0, 3750, 15}, LevelCase{32655.4, 32655, 15},
+                      LevelCase{32655.5, 32656, 15}, LevelCase{32656.0, 3600, 15}, LevelCase{1e9, 3600, 15},
+                      LevelCase{std::nan(""), 3600, 15}));
 
 }  // namespace
 }  // namespace talven::analysis

@@ -191,3 +191,22 @@ TEST_F(MainProgramTest, BeepSoundsThenSilencesTheSpeaker) {
 
 }  // namespace
 }  // namespace talven::core
+
+namespace talven::core {
+namespace {
+
+TEST_F(MainProgramTest, AltEqualsTogglesTheTestTone) {
+  Attach(std::make_unique<platform::ToneAudioSource>(700.0));
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 3;
+  std::vector<int> speaker_hz;
+  frames.at_start = [&](int frame) {
+    if (frame < 2) test.machine.Keys().PushExtended(platform::scan::kAltEquals);
+  };
+  frames.at_end = [&](int, ProgramState&) { speaker_hz.push_back(test.host.SpeakerHz()); };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(speaker_hz, (std::vector<int>{900, 0, 0}));
+}
+
+}  // namespace
+}  // namespace talven::core

@@ -1,0 +1,82 @@
+# A private display (Xvfb) and sound server (PulseAudio with a null sink) for driving the programs
+# for real on a machine that has neither. Source this file, then:
+#   av_start            starts both; exports DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER, SDL_AUDIODRIVER
+#   av_stop             stops exactly the processes av_start started, by PID, and removes its files
+#   av_play_tone HZ S   plays a sine of HZ hertz for S seconds into the sink (background; AV_TONE_PID)
+# Whatever is played into the sink "vsink" is heard on the default capture source (its monitor).
+# Needs: Xvfb, pulseaudio, pactl, parec, pacat (pulseaudio-utils), python3 for the tone.
+
+AV_DIR=""
+AV_XVFB_PID=""
+AV_PULSE_PID=""
+AV_KEEP_PID=""
+AV_TONE_PID=""
+
+av_start() {
+  AV_DIR=$(mktemp -d /tmp/av.XXXXXX)
+  export XDG_RUNTIME_DIR=$AV_DIR/xdg
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  # Pulse keeps its cookie and state under HOME; a private one keeps runs from sharing any.
+  export HOME=$AV_DIR/home
+  mkdir -p "$HOME"
+
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$AV_DIR/display" \
+    2>"$AV_DIR/xvfb.log" &
+  AV_XVFB_PID=$!
+  local _
+  for _ in $(seq 200); do [ -s "$AV_DIR/display" ] && break; sleep 0.05; done
+  if [ ! -s "$AV_DIR/display" ]; then
+    echo "av_start: Xvfb did not start:" >&2
+    cat "$AV_DIR/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -1 "$AV_DIR/display")"
+
+  pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
+    --use-pid-file=no --disable-shm=yes --log-target=file:"$AV_DIR/pulse.log" \
+    --load="module-native-protocol-unix auth-anonymous=1" \
+    --load="module-null-sink sink_name=vsink rate=48000" &
+  AV_PULSE_PID=$!
+  for _ in $(seq 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+  if ! pactl info >/dev/null 2>&1; then
+    echo "av_start: PulseAudio did not start:" >&2
+    cat "$AV_DIR/pulse.log" >&2
+    return 1
+  fi
+  pactl set-default-sink vsink
+  pactl set-default-source vsink.monitor
+  # An idle null sink works in 2 s blocks; one low-latency reader on its monitor keeps it prompt.
+  parec -d vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 &
+  AV_KEEP_PID=$!
+  timeout 5 sh -c 'parec -d vsink.monitor --latency-msec=10 --raw 2>/dev/null | head -c 1 >/dev/null'
+  export SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=x11
+}
+
+av_play_tone() {
+  local frequency_hz=$1 seconds=$2
+  python3 - "$frequency_hz" "$seconds" >"$AV_DIR/tone.raw" <<'PY'
+import array, math, sys
+rate = 48000
+hz, seconds = float(sys.argv[1]), float(sys.argv[2])
+step = 2 * math.pi * hz / rate
+samples = array.array("h", (int(12000 * math.sin(step * i)) for i in range(int(rate * seconds))))
+if sys.byteorder != "little":
+    samples.byteswap()
+sys.stdout.buffer.write(samples.tobytes())
+PY
+  pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw "$AV_DIR/tone.raw" &
+  AV_TONE_PID=$!
+}
+
+av_stop() {
+  local pid
+  for pid in $AV_TONE_PID $AV_KEEP_PID $AV_PULSE_PID $AV_XVFB_PID; do
+    kill "$pid" 2>/dev/null
+  done
+  for pid in $AV_TONE_PID $AV_KEEP_PID $AV_PULSE_PID $AV_XVFB_PID; do
+    wait "$pid" 2>/dev/null
+  done
+  AV_TONE_PID="" AV_KEEP_PID="" AV_PULSE_PID="" AV_XVFB_PID=""
+  [ -n "$AV_DIR" ] && rm -rf "$AV_DIR"
+  AV_DIR=""
+}

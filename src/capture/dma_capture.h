@@ -1,0 +1,85 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "analysis/half_ring_source.h"
+#include "capture/half_wait_services.h"
+#include "capture/sound_card.h"
+#include "platform/machine.h"
+#include "platform/physical_memory.h"
+#include "platform/port_io.h"
+
+namespace talven::capture {
+
+// The DMA ring the sound card fills, its start-up check and the per-frame wait for a completed half.
+class DmaCapture final : public analysis::HalfRingSource {
+ public:
+  static constexpr size_t kBufferSize = 16384;
+  static constexpr uint16_t kRingSize = 8192;
+  static constexpr uint16_t kHalfSize = 4096;
+  static constexpr int16_t kFirstHalfDone = 4095;   // count when the first half has just been completed
+  static constexpr int16_t kSecondHalfDone = 8191;  // count after the reload that ends the second half
+  static constexpr int16_t kStartedCount = 8190;    // below this, at least two bytes have arrived
+  static constexpr int32_t kStartTimeoutHundredths = 100;
+  static constexpr int32_t kHundredthsPerDay = 8'640'000;
+  static constexpr int64_t kStalledTransferUs = 5'000'000;
+  static constexpr int kStalledTransferExitCode = 1;
+
+  // DMA controller registers and values.
+  static constexpr uint16_t kAddressPort = 0x02;
+  static constexpr uint16_t kCountPort = 0x03;
+  static constexpr uint16_t kSingleMaskPort = 0x0A;
+  static constexpr uint16_t kModePort = 0x0B;
+  static constexpr uint16_t kFlipFlopPort = 0x0C;
+  static constexpr uint16_t kPagePort = 0x83;
+  static constexpr uint8_t kMaskChannel1 = 0x05;
+  static constexpr uint8_t kUnmaskChannel1 = 0x01;
+  static constexpr uint8_t kAutoInitWriteChannel1 = 0x55;
+  static constexpr uint8_t kCountLow = 0xFF;
+  static constexpr uint8_t kCountHigh = 0x1F;
+  // DSP commands.
+  static constexpr uint8_t kSetTimeConstant = 0x40;
+  static constexpr uint8_t kTimeConstant = 0x86;  // 134: 1,000,000 / 122 = 8196.7 samples per second
+  static constexpr uint8_t kAutoInitInput8 = 0x2C;
+
+  DmaCapture(platform::PortIo& ports, SoundCard& card, platform::Machine& machine,
+             platform::PhysicalMemory& memory, HalfWaitServices& services);
+
+  // Places the ring, programs the DMA controller and the DSP, checks that the transfer runs.
+  void StartCapture();
+  // Channel 1's current count, low byte first.
+  uint16_t ReadDmaCount();
+  int32_t TimeOfDayHundredths();
+  // Returns when the next half of the ring is complete.
+  void WaitForHalf();
+
+  const uint8_t* CaptureRing() const override { return CaptureBuffer.data() + RingStart; }
+  uint16_t ReadyHalfOffset() const override { return ready_half_offset_; }
+  void SetLastCount(int16_t count) { LastCount = count; }
+  uint32_t CaptureBufferAddress() const { return mapping_.Address(); }
+
+  std::array<uint8_t, kBufferSize> CaptureBuffer{};
+  uint16_t RingStart = 0;
+  int16_t LastCount = kSecondHalfDone;
+  int16_t CpuTime = 0;
+  std::string CpuTimeText;
+
+ private:
+  void PlaceRing();
+  void ProgramDma();
+  void StartDsp();
+  void CheckTransferRuns();
+  void ComputeCpuTime(uint16_t first_count);
+  void ServePointer();
+  [[noreturn]] void TransferStopped();
+
+  platform::PortIo& ports_;
+  SoundCard& card_;
+  platform::Machine& machine_;
+  HalfWaitServices& services_;
+  platform::MemoryMapping mapping_;
+  uint16_t ready_half_offset_ = 0;
+};
+
+}  // namespace talven::capture

@@ -1,0 +1,192 @@
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <utility>
+
+#include "host/sdl/sdl_key_codes.h"
+#include "platform/frame_render.h"
+#include "platform/machine.h"
+
+namespace talven::host {
+
+namespace {
+// The capture's polling loop calls Service thousands of times a second; events need far less.
+constexpr int64_t kServiceIntervalUs = 4000;
+constexpr int64_t kPresentIntervalUs = 1'000'000 / 60;
+constexpr int kInputWaitMs = 5;
+// The mouse driver's text-mode screen is 640x200 virtual pixels.
+constexpr int kTextModeMouseRows = 200;
+
+uint16_t MouseButtonBit(Uint8 sdl_button) {
+  if (sdl_button == SDL_BUTTON_LEFT) return 1;
+  if (sdl_button == SDL_BUTTON_RIGHT) return 2;
+  return 0;
+}
+}  // namespace
+
+SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {}
+
+SdlHost::~SdlHost() { Close(); }
+
+void SdlHost::Attach(platform::Machine& machine) {
+  machine_ = &machine;
+  machine.Exit().AddExitProcedure([this] { Close(); });
+}
+
+bool SdlHost::Open(std::string* error) {
+  if (window_.IsOpen()) return true;
+  if (!video_started_) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (error != nullptr) *error = SDL_GetError();
+      return false;
+    }
+    video_started_ = true;
+  }
+  if (!window_.Open(options_.title, options_.scale, options_.fullscreen, error)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_started_ = false;
+    return false;
+  }
+  SDL_StartTextInput();
+  presented_once_ = false;
+  next_service_us_ = 0;
+  return true;
+}
+
+void SdlHost::Close() {
+  speaker_.Close();
+  window_.Close();
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+}
+
+void SdlHost::Service() {
+  const int64_t now_us = time_.NowMicros();
+  if (now_us < next_service_us_) return;
+  next_service_us_ = now_us + kServiceIntervalUs;
+  if (!window_.IsOpen() || machine_ == nullptr) return;
+  PumpEvents();
+  PresentIfDue(now_us);
+}
+
+void SdlHost::WaitForInput() {
+  if (!window_.IsOpen()) {
+    time_.WaitUntilMicros(time_.NowMicros() + kInputWaitMs * 1000);
+    return;
+  }
+  // Waits without taking the event, so the next Service finds it; make that Service due at once.
+  if (SDL_WaitEventTimeout(nullptr, kInputWaitMs) != 0) next_service_us_ = 0;
+}
+
+void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz); }
+
+void SdlHost::PumpEvents() {
+  // A click whose press and release arrive in one pump would never be seen by a program that polls
+  // the buttons: its release waits for the next pump.
+  machine_->Mouse().buttons &= static_cast<uint16_t>(~deferred_releases_);
+  deferred_releases_ = 0;
+  pressed_this_pump_ = 0;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+}
+
+void SdlHost::HandleEvent(const SDL_Event& event) {
+  platform::Keyboard& keyboard = machine_->Keys();
+  platform::HostMouse& mouse = machine_->Mouse();
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window asks the program to end the way its own key does.
+      keyboard.PushExtended(platform::scan::kAltX);
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event);
+      break;
+    case SDL_TEXTINPUT:
+      for (const platform::BiosKeystroke& keystroke : keys_.Text(event.text.text)) {
+        keyboard.PushAscii(keystroke.code);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      MoveMouse(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      MoveMouse(event.button.x, event.button.y);
+      const uint16_t bit = MouseButtonBit(event.button.button);
+      mouse.buttons |= bit;
+      pressed_this_pump_ |= bit;
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      MoveMouse(event.button.x, event.button.y);
+      const uint16_t bit = MouseButtonBit(event.button.button);
+      if ((pressed_this_pump_ & bit) != 0) {
+        deferred_releases_ |= bit;
+      } else {
+        mouse.buttons &= static_cast<uint16_t>(~bit);
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        present_again_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::HandleKeyDown(const SDL_Event& event) {
+  const SDL_Keysym& keysym = event.key.keysym;
+  const platform::HostModifiers modifiers = HostModifiersOf(keysym.mod);
+  const int key = HostKeyOf(keysym.sym);
+  const auto keystroke = keys_.KeyDown(key, modifiers);
+  if (key == platform::host_key::kEnter && modifiers.alt) {
+    if (event.key.repeat == 0) window_.ToggleFullscreen();
+    return;
+  }
+  if (!keystroke) return;
+  platform::Keyboard& keyboard = machine_->Keys();
+  switch (keystroke->kind) {
+    case platform::BiosKeystroke::Kind::kAscii:
+      keyboard.PushAscii(keystroke->code);
+      break;
+    case platform::BiosKeystroke::Kind::kExtended:
+      keyboard.PushExtended(keystroke->code);
+      break;
+    case platform::BiosKeystroke::Kind::kCtrlBreak:
+      keyboard.PushCtrlBreak();
+      break;
+  }
+}
+
+void SdlHost::MoveMouse(int window_x, int window_y) {
+  const platform::Video& video = machine_->Screen();
+  const int rows =
+      video.CurrentMode() == platform::Video::Mode::kGraphics ? video.Height() : kTextModeMouseRows;
+  const platform::MousePoint point = platform::WindowToMouse(window_.ShownInWindow(), window_x, window_y,
+                                                             platform::Video::kGraphicsWidth, rows);
+  platform::HostMouse& mouse = machine_->Mouse();
+  mouse.x = point.x;
+  mouse.y = point.y;
+}
+
+void SdlHost::PresentIfDue(int64_t now_us) {
+  const platform::Video& video = machine_->Screen();
+  const bool changed = !presented_once_ || video.ChangeCount() != presented_change_count_;
+  if (changed && now_us >= next_present_us_) {
+    const platform::RgbImage image = platform::RenderVisible(video);
+    window_.Present(image.pixels.data(), image.width, image.height);
+    presented_change_count_ = video.ChangeCount();
+    presented_once_ = true;
+    present_again_ = false;
+    next_present_us_ = now_us + kPresentIntervalUs;
+  } else if (present_again_) {
+    window_.PresentAgain();
+    present_again_ = false;
+  }
+}
+
+}  // namespace talven::host

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/sdl/sdl_speaker.h"
+#include "host/sdl/sdl_window.h"
+#include "platform/bios_key_mapping.h"
+#include "platform/host_link.h"
+#include "platform/real_time_base.h"
+
+union SDL_Event;
+
+namespace talven::platform {
+class Machine;
+}
+
+namespace talven::host {
+
+struct SdlHostOptions {
+  std::string title = "talven";  // the window title, exactly
+  int scale = 0;                 // whole multiple of 640x480; 0 fits the desktop
+  bool fullscreen = false;       // desktop fullscreen from the start
+};
+
+// The real machine under the PC: a window showing the video, the keyboard and mouse feeding the BIOS
+// buffer and the mouse driver, the speaker on the sound output, and real time.
+// Use: construct, build the Machine on it, Attach(machine), then Open().
+class SdlHost final : public platform::HostLink {
+ public:
+  explicit SdlHost(SdlHostOptions options);
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+  ~SdlHost() override;
+
+  // The machine whose video is shown and whose keyboard and mouse get the input. Also registers
+  // Close() as an exit procedure, so the window and sound close before the process ends.
+  void Attach(platform::Machine& machine);
+  // Opens the window. Returns false, with the reason in *error, when no window can be opened (no
+  // display): the host then keeps time and does nothing else.
+  bool Open(std::string* error);
+  void Close();
+  bool IsOpen() const { return window_.IsOpen(); }
+
+  platform::TimeBase& Time() override { return time_; }
+  void Service() override;
+  void WaitForInput() override;
+  void SetSpeakerTone(int frequency_hz) override;
+
+ private:
+  void PumpEvents();
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_Event& event);
+  void MoveMouse(int window_x, int window_y);
+  void PresentIfDue(int64_t now_us);
+
+  SdlHostOptions options_;
+  platform::RealTimeBase time_;
+  SdlWindow window_;
+  SdlSpeaker speaker_;
+  platform::BiosKeyTranslator keys_;
+  platform::Machine* machine_ = nullptr;
+  bool video_started_ = false;
+  int64_t next_service_us_ = 0;
+  int64_t next_present_us_ = 0;
+  uint64_t presented_change_count_ = 0;
+  bool presented_once_ = false;
+  bool present_again_ = false;
+  uint16_t pressed_this_pump_ = 0;  // mouse button bits pressed in the current pump
+  uint16_t deferred_releases_ = 0;  // button bits to release at the next pump
+};
+
+}  // namespace talven::host

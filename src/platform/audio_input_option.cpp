@@ -1,0 +1,74 @@
+#include "platform/audio_input_option.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+
+#include "platform/audio_file_source.h"
+#include "platform/audio_generators.h"
+
+namespace talven::platform {
+
+namespace {
+
+bool LooksLikeSoundFile(std::string_view value) {
+  const auto dot = value.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(value.substr(dot + 1));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == "wav" || extension == "flac" || extension == "ogg" || extension == "oga" ||
+         extension == "aiff" || extension == "au";
+}
+
+}  // namespace
+
+std::optional<AudioInputSpec> ParseAudioInput(std::string_view value, std::string& error) {
+  if (value.empty() || value == kDefaultInput) return AudioInputSpec{};
+  if (value == kDemoInput) return AudioInputSpec{AudioInputSpec::Kind::kDemo, {}, 0.0};
+  if (value.starts_with(kTonePrefix)) {
+    const std::string_view number = value.substr(kTonePrefix.size());
+    double tone_hz = 0.0;
+    const auto [end, status] = std::from_chars(number.data(), number.data() + number.size(), tone_hz);
+    if (number.empty() || status != std::errc() || end != number.data() + number.size() || !(tone_hz > 0.0) ||
+        tone_hz > kMaxToneHz) {
+      error =
+          "--input tone:HZ takes a frequency above 0 and up to 4000 Hz, not '" + std::string(number) + "'";
+      return std::nullopt;
+    }
+    return AudioInputSpec{AudioInputSpec::Kind::kTone, {}, tone_hz};
+  }
+  std::error_code status;
+  if (std::filesystem::is_regular_file(std::filesystem::path(value), status)) {
+    return AudioInputSpec{AudioInputSpec::Kind::kFile, std::string(value), 0.0};
+  }
+  if (LooksLikeSoundFile(value) || value.find('/') != std::string_view::npos) {
+    error = "--input: no such sound file '" + std::string(value) + "'";
+    return std::nullopt;
+  }
+  return AudioInputSpec{AudioInputSpec::Kind::kDevice, std::string(value), 0.0};
+}
+
+AudioInputResult OpenAudioInput(std::string_view value, const CaptureDeviceOpener& open_device) {
+  AudioInputResult result;
+  const std::optional<AudioInputSpec> spec = ParseAudioInput(value, result.error);
+  if (!spec) return result;
+  switch (spec->kind) {
+    case AudioInputSpec::Kind::kDemo:
+      result.source = std::make_unique<DemoAudioSource>();
+      break;
+    case AudioInputSpec::Kind::kTone:
+      result.source = std::make_unique<ToneAudioSource>(spec->tone_hz);
+      break;
+    case AudioInputSpec::Kind::kFile:
+      result.source = FileAudioSource::Open(spec->name, result.error);
+      break;
+    case AudioInputSpec::Kind::kDevice:
+      if (open_device) result.source = open_device(spec->name);
+      break;
+  }
+  return result;
+}
+
+}  // namespace talven::platform
