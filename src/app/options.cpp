@@ -65,8 +65,9 @@ bool ParseClock(const char* text, platform::DosDateTime& clock) {
 }  // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
   std::vector<std::string> storage(arguments);
+  std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& argument : storage) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(storage.size());
