@@ -1,13 +1,15 @@
 // The frame transform against FFTW's real-to-complex plan of the same length, in one run.
-// After the runs the ratio of the fastest repetitions (CPU time) is printed.
+// After the runs the fastest and median repetitions (CPU time) and their ratios are printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/real_fft.h"
@@ -73,23 +75,29 @@ void BM_FftwR2c(benchmark::State& state) {
 BENCHMARK(BM_FftwR2c);
 #endif
 
-// Keeps the fastest time per benchmark over all repetitions.
-class FastestReporter : public benchmark::ConsoleReporter {
+// Keeps every repetition's CPU time per benchmark, for the fastest and the median.
+class RepetitionReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const double ns = run.GetAdjustedCPUTime();
-      auto [entry, inserted] = fastest_ns_.emplace(name, ns);
-      if (!inserted) entry->second = std::min(entry->second, ns);
+      times_ns_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
     }
   }
-  const std::map<std::string, double>& FastestNs() const { return fastest_ns_; }
+  // The fastest and the median repetition of a benchmark, or nothing when it did not run.
+  std::optional<std::pair<double, double>> FastestAndMedianNs(const std::string& name) const {
+    const auto found = times_ns_.find(name);
+    if (found == times_ns_.end() || found->second.empty()) return std::nullopt;
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    const double median = sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    return std::make_pair(sorted.front(), median);
+  }
 
  private:
-  std::map<std::string, double> fastest_ns_;
+  std::map<std::string, std::vector<double>> times_ns_;
 };
 
 }  // namespace
@@ -97,18 +105,20 @@ class FastestReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FastestReporter reporter;
+  RepetitionReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto& fastest = reporter.FastestNs();
-  const auto ours = fastest.find("BM_RealFft");
-  const auto peer = fastest.find("BM_FftwR2c");
-  const auto copy = fastest.find("BM_FrameCopy");
-  if (ours != fastest.end() && peer != fastest.end() && copy != fastest.end()) {
-    std::printf("RealFft / FFTW r2c, N=%d, fastest repetitions, CPU time: %.2f with the frame copy, %.2f without\n",
-                kN, ours->second / peer->second,
-                (ours->second - copy->second) / (peer->second - copy->second));
+  const auto ours = reporter.FastestAndMedianNs("BM_RealFft");
+  const auto peer = reporter.FastestAndMedianNs("BM_FftwR2c");
+  const auto copy = reporter.FastestAndMedianNs("BM_FrameCopy");
+  if (ours && peer && copy) {
+    std::printf("CPU time, N=%d: RealFft min %.0f ns, median %.0f ns; FFTW r2c min %.0f ns, median %.0f ns\n",
+                kN, ours->first, ours->second, peer->first, peer->second);
+    std::printf("RealFft / FFTW r2c, fastest repetitions: %.2f with the frame copy, %.2f without\n",
+                ours->first / peer->first, (ours->first - copy->first) / (peer->first - copy->first));
+    std::printf("RealFft / FFTW r2c, median repetitions: %.2f with the frame copy, %.2f without\n",
+                ours->second / peer->second, (ours->second - copy->second) / (peer->second - copy->second));
   }
   return 0;
 }
