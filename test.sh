@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, checks formatting, and runs every test: unit and headless tests,
+# Installs what is missing, builds, checks formatting and lint, and runs every test: unit and headless tests,
 # then the end-to-end tests with a real window (Xvfb) and a real sound server (PulseAudio).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -7,6 +7,7 @@ build_dir="${TALVEN_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 "$root/scripts/check-format.sh"
+"$root/scripts/check-tidy.sh" "$build_dir"
 cd "$build_dir"
 ctest --output-on-failure -j"$(nproc)" -LE e2e
 ctest --output-on-failure -L e2e

@@ -25,7 +25,6 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       analysis_(dma_capture_),
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
-      pointer_(machine),
       keys_(machine, state_, analysis_) {}
 
 int MainProgram::Run() {

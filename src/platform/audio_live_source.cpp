@@ -26,14 +26,36 @@ void LiveAudioSource::Stop() {
 void LiveAudioSource::TakeStamps() {
   AudioCaptureQueue::Stamp stamp{};
   while (queue_.PopStamp(stamp)) {
-    longest_block_ = std::max(longest_block_, stamp.end_position - last_stamp_end_);
+    if (stamp.end_position > last_stamp_end_) last_block_ = stamp.end_position - last_stamp_end_;
     last_stamp_end_ = stamp.end_position;
     clock_.Feed(stamp.arrival_us, stamp.end_position);
   }
 }
 
-double LiveAudioSource::SafetyUs() const {
-  return static_cast<double>(longest_block_) * 1e6 / clock_.RateHz() + static_cast<double>(kSafetyMarginUs);
+double LiveAudioSource::MarginUs() const {
+  // The margin only smooths the count over late arrivals: delivery, not the margin, keeps a due
+  // sample real, so it can be small.
+  return std::clamp(kMarginPerJitter * clock_.JitterUs(), kMinMarginUs, kMaxMarginUs);
+}
+
+int64_t LiveAudioSource::DeviceDueAt(double device_time_us) const {
+  const auto predicted = static_cast<int64_t>(std::floor(clock_.PositionAt(device_time_us - MarginUs())));
+  const auto given_up =
+      static_cast<int64_t>(std::floor(clock_.PositionAt(device_time_us - static_cast<double>(kStallUs))));
+  return std::min(predicted, std::max(queue_.DeliveredCount(), given_up));
+}
+
+void LiveAudioSource::Align(int64_t device_due) {
+  // Carry on from the current stream position, moved forward to a buffer boundary so that stream
+  // positions that are multiples of the buffer length are the last samples of buffers.
+  int64_t offset = std::max<int64_t>(device_due, 0) - last_due_;
+  if (last_block_ > 0) {
+    const int64_t phase = ((last_stamp_end_ - offset) % last_block_ + last_block_) % last_block_;
+    offset += phase;
+  }
+  device_offset_ = offset;
+  seen_resyncs_ = clock_.ResyncCount();
+  aligned_ = true;
 }
 
 int64_t LiveAudioSource::DuePosition(int64_t now_us) {
@@ -42,22 +64,28 @@ int64_t LiveAudioSource::DuePosition(int64_t now_us) {
   time_offset_us_ = now_us - device_now_us;
   TakeStamps();
   if (!clock_.Locked()) return last_due_;
-  const auto device_due =
-      static_cast<int64_t>(std::floor(clock_.PositionAt(static_cast<double>(device_now_us) - SafetyUs())));
-  if (!aligned_ || clock_.ResyncCount() != seen_resyncs_) {
-    // Start, or the device stalled or jumped: carry on from the current stream position.
-    device_offset_ = std::max<int64_t>(device_due, 0) - last_due_;
-    seen_resyncs_ = clock_.ResyncCount();
-    aligned_ = true;
-  }
+  const int64_t device_due = DeviceDueAt(static_cast<double>(device_now_us));
+  // At the start, or after the device stalled or jumped.
+  if (!aligned_ || clock_.ResyncCount() != seen_resyncs_) Align(device_due);
   last_due_ = std::max(last_due_, device_due - device_offset_);
   return last_due_;
 }
 
 std::optional<int64_t> LiveAudioSource::DueTimeMicros(int64_t position) {
   if (!running_ || !clock_.Locked() || !aligned_) return std::nullopt;
-  const double device_time_us = clock_.TimeOf(static_cast<double>(position + device_offset_)) + SafetyUs();
-  return static_cast<int64_t>(std::ceil(device_time_us)) + 1 + time_offset_us_;
+  const auto device_position = static_cast<double>(position + device_offset_);
+  double due_us = clock_.TimeOf(device_position) + MarginUs();
+  const int64_t delivered = queue_.DeliveredCount();
+  if (position + device_offset_ > delivered && last_block_ > 0) {
+    // Not delivered yet: due when the buffer holding it is expected, or once it is given up.
+    const int64_t blocks = (position + device_offset_ - delivered + last_block_ - 1) / last_block_;
+    const double arrival_us = clock_.TimeOf(static_cast<double>(delivered + blocks * last_block_));
+    due_us = std::min(std::max(due_us, arrival_us),
+                      clock_.TimeOf(device_position) + static_cast<double>(kStallUs));
+  }
+  // An overdue buffer is looked for again shortly rather than at once, over and over.
+  due_us = std::max(due_us, static_cast<double>(device_clock_us_() + kLateRetryUs));
+  return static_cast<int64_t>(std::ceil(due_us)) + 1 + time_offset_us_;
 }
 
 void LiveAudioSource::Read(int64_t position, std::span<uint8_t> out) {

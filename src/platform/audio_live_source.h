@@ -9,13 +9,23 @@
 namespace talven::platform {
 
 // Input from a real capture device whose thread pushes buffers into Queue(). The stream follows the
-// device's own clock through a SampleClock, held back by a safety delay (the longest buffer seen plus
-// a margin) so that a due sample has normally been delivered. A sample that is due but missing is
-// silence (an underrun); samples the reader never took before they were overwritten are lost (an
-// overrun). When the device stalls or jumps, the stream re-aligns and goes on: it never stops.
+// device's own clock through a SampleClock, so the position moves smoothly between the buffers'
+// arrivals, but it never passes what the device has actually delivered: a sample becomes due when the
+// model says so (held back by a small margin from the arrivals' jitter) or when its buffer arrives,
+// whichever is later. Nothing is ever made up while the device keeps delivering, and a sample is due
+// as soon as its buffer is in. Stream sample 0 is the first sample of a device buffer, so with buffers
+// of a power-of-two length, every power-of-two run of the stream (a half of the program's ring) ends
+// with the last sample of a buffer and is due the moment that buffer arrives.
+// A device that stops delivering for longer than kStallUs is filled with silence (an underrun);
+// samples the reader never took before they were overwritten are lost (an overrun). When the device
+// stalls or jumps, the stream re-aligns and goes on: it never stops.
 class LiveAudioSource : public AudioSource {
  public:
-  static constexpr int64_t kSafetyMarginUs = 20'000;
+  static constexpr double kMinMarginUs = 1'000.0;
+  static constexpr double kMaxMarginUs = 20'000.0;
+  static constexpr double kMarginPerJitter = 2.0;  // margin as a multiple of the arrivals' jitter
+  static constexpr int64_t kStallUs = 150'000;     // a buffer this late is given up as silence
+  static constexpr int64_t kLateRetryUs = 1'000;   // a buffer overdue is looked for again this soon
 
   // device_clock_us reads the clock the device thread stamps its buffers with.
   LiveAudioSource(std::function<int64_t()> device_clock_us, double device_rate_hz,
@@ -37,7 +47,11 @@ class LiveAudioSource : public AudioSource {
 
  private:
   void TakeStamps();
-  double SafetyUs() const;
+  double MarginUs() const;
+  // Device position due at a device time: the model's, never past the delivered samples unless the
+  // device has stalled.
+  int64_t DeviceDueAt(double device_time_us) const;
+  void Align(int64_t device_due);
 
   std::function<int64_t()> device_clock_us_;
   AudioCaptureQueue queue_;
@@ -46,7 +60,7 @@ class LiveAudioSource : public AudioSource {
   bool running_ = false;
   bool aligned_ = false;
   int seen_resyncs_ = 0;
-  int64_t longest_block_ = 0;
+  int64_t last_block_ = 0;
   int64_t last_stamp_end_ = 0;
   int64_t device_offset_ = 0;  // device position of stream position 0
   int64_t last_due_ = 0;

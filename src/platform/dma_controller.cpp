@@ -96,7 +96,7 @@ void DmaController::CatchUp() {
   TimeBase& time = host_.Time();
   int64_t now_us = time.NowMicros();
   const int64_t gap_us = now_us - last_read_end_us_;
-  if (now_us - last_service_us_ >= kServiceIntervalUs) {
+  if (gap_us > kCloseGapUs || now_us - last_service_us_ >= kServiceIntervalUs) {
     host_.Service();
     last_service_us_ = now_us;
     now_us = time.NowMicros();
@@ -113,14 +113,26 @@ void DmaController::CatchUp() {
   int64_t pending = device_->PendingBytes(now_us);
   int64_t step = 0;
   if (pending == 0) {
-    // Caught up: sleep until a few bytes are due rather than once per byte, but wake when a pass's
+    // Caught up: sleep until a batch of bytes is due rather than once per byte, but wake when a pass's
     // middle or end is due, so the reader sees it on time and the next CpuTime starts from there.
-    int64_t deadline_us = now_us + kMaxSleepUs;
-    if (const auto wake_us = device_->TimeWhenPending(std::min(kWakeBatch, BytesToNextStop()))) {
-      deadline_us = std::clamp(*wake_us, now_us + kMinSleepUs, now_us + kMaxSleepUs);
+    // The read then returns a moved count: a live device's buffer may come later than expected, and a
+    // reader that had just seen a pass's middle must not see it again as if another half were done.
+    int64_t batch = std::min(kWakeBatch, BytesToNextStop());
+    const int64_t give_up_us = now_us + kMaxStalledReadUs;
+    while (pending == 0) {
+      const auto wake_us = device_->TimeWhenPending(batch);
+      int64_t deadline_us = now_us + kMaxSleepUs;
+      if (wake_us) deadline_us = std::clamp(*wake_us, now_us + kMinSleepUs, now_us + kMaxSleepUs);
+      time.WaitUntilMicros(deadline_us);
+      now_us = time.NowMicros();
+      pending = device_->PendingBytes(now_us);
+      if (pending > 0 || !wake_us || now_us >= give_up_us) break;
+      if (now_us - last_service_us_ >= kServiceIntervalUs) {
+        host_.Service();
+        last_service_us_ = now_us;
+      }
+      batch = 1;
     }
-    time.WaitUntilMicros(deadline_us);
-    pending = device_->PendingBytes(time.NowMicros());
     step = std::min<int64_t>(pending, 1);
   } else if (gap_us <= kCloseGapUs && pending <= kFollowWindow) {
     step = 1;

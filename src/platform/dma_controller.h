@@ -17,7 +17,9 @@ namespace talven::platform {
 //   - a reader that has been away (longer than kCloseGapUs) sees the true position;
 //   - a reader that polls closely sees every value, one step per read, while it is less than
 //     kFollowWindow bytes behind;
-//   - a reader caught up with the device waits for the next few bytes, serving the host first;
+//   - a reader caught up with the device sleeps until the next batch of bytes is due (or the middle or
+//     end of the pass, whichever is sooner), serving the host first;
+//   - a reader coming back from its own work serves the host at once, so what it drew is shown now;
 //   - no move passes over the middle or the end of an auto-initialised pass (the points a double-
 //     buffering program waits for) unless the reader has been away longer than kStepOverGapUs: a slow
 //     poll pass never costs a half, a frame that overruns one does.
@@ -37,8 +39,9 @@ class DmaController final : public PortDevice {
   static constexpr int64_t kCloseGapUs = 1'000;
   static constexpr int64_t kStepOverGapUs = 100'000;
   static constexpr int64_t kFollowWindow = 256;
-  static constexpr int64_t kWakeBatch = 80;       // bytes a caught-up reader sleeps for (about 10 ms)
-  static constexpr int64_t kMaxSleepUs = 15'000;  // a caught-up read never sleeps longer
+  static constexpr int64_t kWakeBatch = 200;      // bytes a caught-up reader sleeps for (about 25 ms)
+  static constexpr int64_t kMaxSleepUs = 40'000;  // a caught-up read never sleeps longer at a time
+  static constexpr int64_t kMaxStalledReadUs = 1'000'000;  // nor waits longer for a byte in all
   static constexpr int64_t kServiceIntervalUs = 4'000;
 
   DmaController(HostLink& host, PhysicalMemory& memory, PortBus& bus);

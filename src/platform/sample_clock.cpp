@@ -25,6 +25,7 @@ void SampleClock::Feed(int64_t arrival_us, int64_t end_position) {
     ++resync_count_;
     return;
   }
+  jitter_us_ += kJitterSmoothing * (std::abs(error_us) - jitter_us_);
   // Loop gains from the bandwidth, scaled to this block's length (after F. Adriaensen's DLL).
   const double omega = std::min(kMaxOmega, 2.0 * std::numbers::pi * kBandwidthHz * block * period_us_ * 1e-6);
   anchor_time_us_ = predicted_us + std::numbers::sqrt2 * omega * error_us;

@@ -12,6 +12,7 @@ class SampleClock {
   static constexpr double kResyncErrorUs = 200'000.0;  // an arrival this far off restarts the loop
   static constexpr double kMaxRateDeviation = 0.05;
   static constexpr double kMaxOmega = 0.5;  // keeps the loop stable over a long gap between stamps
+  static constexpr double kJitterSmoothing = 1.0 / 16.0;  // weight of the newest arrival in JitterUs
 
   explicit SampleClock(double nominal_rate_hz) : nominal_period_us_(1e6 / nominal_rate_hz) {}
 
@@ -30,6 +31,8 @@ class SampleClock {
   double RateHz() const { return 1e6 / period_us_; }
   // How often the loop restarted (the device stalled or jumped); readers re-align on a change.
   int ResyncCount() const { return resync_count_; }
+  // How far arrivals typically land from the model (a running mean of the absolute error).
+  double JitterUs() const { return jitter_us_; }
 
  private:
   double nominal_period_us_;
@@ -38,6 +41,7 @@ class SampleClock {
   double anchor_position_ = 0.0;
   bool locked_ = false;
   int resync_count_ = 0;
+  double jitter_us_ = 0.0;
 };
 
 }  // namespace talven::platform

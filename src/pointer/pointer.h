@@ -1,16 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/machine.h"
-
 namespace talven::pointer {
 
 // The pointer: position and buttons polled from the mouse driver, and the show/hide nesting.
 // Only the state and the entry points exist yet; the driver and the software arrow come later.
 class Pointer {
  public:
-  explicit Pointer(platform::Machine& machine) : machine_(machine) {}
-
   void PointerReset();
   void ShowPointer();
   void HidePointer();
@@ -23,9 +19,6 @@ class Pointer {
   bool PointerPresent = false;
   uint16_t ButtonCount = 0;
   bool PointerPressed = false;
-
- private:
-  platform::Machine& machine_;
 };
 
 }  // namespace talven::pointer

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "capture/dma_capture.h"
@@ -18,15 +20,18 @@ using capture_testing::StreamByte;
 
 constexpr double kDeviceRateHz = 8197.0;
 
+// Buffers are stamped with the time they are handed over (their nominal time plus the jitter of the
+// device thread's wake-up), and only then are they there to read.
 struct SimulatedDevice {
   void DeliverUntil(int64_t now_us) {
-    while (!silent && next_arrival_us <= now_us) {
-      const int size = sizes[block % sizes.size()];
+    while (!silent && next_arrival_us + jitter_us(block) <= now_us) {
+      const int size = sizes[static_cast<size_t>(block) % sizes.size()];
       std::vector<uint8_t> samples(static_cast<size_t>(size));
       for (int i = 0; i < size; ++i) samples[static_cast<size_t>(i)] = StreamByte(delivered + i);
       delivered += size;
-      const int64_t jitter_us = (block * 7919 % 9) * 1000 - 4000;  // -4..+4 ms
-      source->Queue().Push(samples, next_arrival_us + jitter_us);
+      const int64_t arrival_us = next_arrival_us + jitter_us(block);
+      source->Queue().Push(samples, arrival_us);
+      arrival_of_end[delivered] = arrival_us;
       ++block;
       next_arrival_us += static_cast<int64_t>(size * 1e6 / kDeviceRateHz);
     }
@@ -34,14 +39,22 @@ struct SimulatedDevice {
   }
   LiveAudioSource* source = nullptr;
   std::vector<int> sizes{257, 509, 97, 1021, 333};
+  std::function<int64_t(int64_t)> jitter_us = [](int64_t index) {
+    return (index * 7919 % 9) * 1000 - 4000;  // -4..+4 ms
+  };
   int64_t next_arrival_us = 30'000;
   int64_t delivered = 0;
   int64_t block = 0;
   bool silent = false;
+  std::map<int64_t, int64_t> arrival_of_end;  // end position of each buffer -> when it arrived
 };
 
 struct LiveCapture {
-  explicit LiveCapture(size_t queue_capacity = AudioCaptureQueue::kDefaultCapacity) {
+  explicit LiveCapture(size_t queue_capacity = AudioCaptureQueue::kDefaultCapacity,
+                       std::vector<int> sizes = {257, 509, 97, 1021, 333},
+                       std::function<int64_t(int64_t)> jitter_us = nullptr) {
+    device.sizes = std::move(sizes);
+    if (jitter_us) device.jitter_us = std::move(jitter_us);
     auto& time = rig.host.Stepped();
     auto live = std::make_unique<LiveAudioSource>([&time] { return time.NowMicros(); }, kDeviceRateHz,
                                                   queue_capacity);
@@ -69,19 +82,69 @@ struct LiveCapture {
   capture::DmaCapture capture{rig.machine.Ports(), card, rig.machine, rig.machine.Memory(), services};
 };
 
-TEST(AudioLiveSourceTest, HalvesAreTheNextSamplesOfTheInputWhateverTheBufferSizes) {
-  LiveCapture live;
+// Waits for halves and checks that each is the next 4096 samples of the device, without underruns.
+void ExpectContinuousHalves(LiveCapture& live, int frames) {
   live.capture.WaitForHalf();
   const int64_t first = live.HalfPosition(0, 20'000);
   ASSERT_GE(first, 0);
-  for (int frame = 1; frame < 30; ++frame) {
+  for (int frame = 1; frame < frames; ++frame) {
     live.capture.WaitForHalf();
     ASSERT_EQ(live.HalfPosition(first + frame * 4096, first + frame * 4096 + 1), first + frame * 4096)
-        << frame;
+        << frame << " found at " << live.HalfPosition(0, 40'000) << " underruns "
+        << live.rig.machine.SoundCard().Source()->Stats().underrun_samples;
   }
   const AudioSourceStats stats = live.rig.machine.SoundCard().Source()->Stats();
   EXPECT_EQ(stats.underrun_samples, 0);
   EXPECT_EQ(stats.overrun_samples, 0);
+}
+
+TEST(AudioLiveSourceTest, HalvesAreTheNextSamplesOfTheInputWhateverTheBufferSizes) {
+  LiveCapture live;
+  ExpectContinuousHalves(live, 30);
+}
+
+// A buffer that comes late, even far later than the usual jitter, holds the count back rather than
+// letting it run into samples that are not there.
+TEST(AudioLiveSourceTest, LateBuffersHoldTheCountBackInsteadOfMakingUpSilence) {
+  struct Case {
+    const char* name;
+    std::vector<int> sizes;
+    std::function<int64_t(int64_t)> jitter_us;
+  };
+  const std::vector<Case> cases = {
+      {"every seventh buffer 60 ms late", {256}, [](int64_t block) { return block % 7 == 3 ? 60'000 : 0; }},
+      {"steady then 120 ms late", {128}, [](int64_t block) { return block % 40 == 20 ? 120'000 : 0; }},
+      {"awkward sizes, 0..30 ms late",
+       {257, 509, 97, 1021, 333},
+       [](int64_t block) { return (block * 7919 % 31) * 1000; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveCapture live(AudioCaptureQueue::kDefaultCapacity, c.sizes, c.jitter_us);
+    ExpectContinuousHalves(live, 24);
+  }
+}
+
+// With buffers of a power-of-two length, a half ends with the last sample of a buffer, and the program
+// sees it complete as soon as that buffer has arrived.
+TEST(AudioLiveSourceTest, HalfEndsWithABufferAndIsSeenWhenThatBufferArrives) {
+  for (const int size : {128, 256, 512}) {
+    SCOPED_TRACE(size);
+    LiveCapture live(AudioCaptureQueue::kDefaultCapacity, {size}, [](int64_t) { return int64_t{0}; });
+    auto& time = live.rig.host.Stepped();
+    live.capture.WaitForHalf();
+    const int64_t first = live.HalfPosition(0, 20'000);
+    ASSERT_GE(first, 0);
+    for (int frame = 1; frame < 12; ++frame) {
+      live.capture.WaitForHalf();
+      const int64_t end = first + (frame + 1) * 4096;
+      ASSERT_EQ(live.HalfPosition(end - 4096, end - 4095), end - 4096) << frame;
+      const auto arrival = live.device.arrival_of_end.find(end);
+      ASSERT_NE(arrival, live.device.arrival_of_end.end()) << "half does not end with a buffer";
+      EXPECT_GE(time.NowMicros(), arrival->second);
+      EXPECT_LE(time.NowMicros(), arrival->second + 2'000) << frame;
+    }
+  }
 }
 
 TEST(AudioLiveSourceTest, DeviceThatFallsSilentGivesSilenceAndTheCaptureGoesOn) {

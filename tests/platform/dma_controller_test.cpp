@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/capture_rig.h"
@@ -87,6 +88,37 @@ TEST(DmaControllerTest, CloseReaderSeesEveryValueAndTheEndOfAPassIsNeverSteppedO
   EXPECT_EQ(channel.ReadCount(), 8191 - 100);
   EXPECT_EQ(channel.ring[99], StreamByte(8192 + 99));
   EXPECT_EQ(channel.ring[100], StreamByte(100));
+}
+
+// A device whose next bytes come later than it said they would, as a live buffer sometimes does.
+class LateDevice final : public DmaDevice {
+ public:
+  int64_t PendingBytes(int64_t now_us) override {
+    return std::max<int64_t>(0, (now_us >= late_bytes_at_us ? ready : on_time) - taken);
+  }
+  std::optional<int64_t> TimeWhenPending(int64_t /*count*/) override { return promised_us; }
+  void TakeBytes(std::span<uint8_t> out) override {
+    for (uint8_t& byte : out) byte = StreamByte(taken++);
+  }
+  void DiscardBytes(int64_t count) override { taken += count; }
+  int64_t on_time = 4096;  // bytes there from the start
+  int64_t ready = 4096 + 256;
+  int64_t promised_us = 1'000;
+  int64_t late_bytes_at_us = 30'000;
+  int64_t taken = 0;
+};
+
+TEST(DmaControllerTest, CaughtUpReaderGetsAMovedCountEvenWhenTheBytesComeLate) {
+  Channel channel;
+  LateDevice late;
+  channel.dma.AttachDevice(&late);
+  channel.Program(0x31000, 8191, 0x55);
+  channel.host.Stepped().Advance(20'000);  // away: the true position, the middle of the pass
+  ASSERT_EQ(channel.ReadCount(), 4095);
+  // The program's frame takes no time at all here; the next read must not show the middle again.
+  EXPECT_EQ(channel.ReadCount(), 4094);
+  EXPECT_GE(channel.host.Stepped().NowMicros(), late.late_bytes_at_us);
+  EXPECT_EQ(channel.ring[4096], StreamByte(4096));
 }
 
 TEST(DmaControllerTest, LongAbsenceWritesOnlyTheLastPass) {

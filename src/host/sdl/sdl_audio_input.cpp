@@ -12,6 +12,7 @@ namespace talven::host {
 namespace {
 
 constexpr int kCaptureRateHz = 8197;  // the card's 8196.7 Hz, as near as a device rate goes
+// A power of two, so the stream's halves end on buffer boundaries and are due as each buffer arrives.
 constexpr Uint16 kBufferSamples = 256;
 
 int64_t SteadyMicros() {

@@ -62,11 +62,14 @@ void SdlHost::Close() {
 }
 
 void SdlHost::Service() {
-  const int64_t now_us = time_.NowMicros();
-  if (now_us < next_service_us_) return;
-  next_service_us_ = now_us + kServiceIntervalUs;
   if (!window_.IsOpen() || machine_ == nullptr) return;
-  PumpEvents();
+  const int64_t now_us = time_.NowMicros();
+  if (now_us >= next_service_us_) {
+    next_service_us_ = now_us + kServiceIntervalUs;
+    PumpEvents();
+  }
+  // Looked at on every call (it is one comparison): a change is shown as soon as it is made, unless
+  // the last frame went out less than a 60th of a second ago.
   PresentIfDue(now_us);
 }
 

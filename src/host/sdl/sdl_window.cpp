@@ -2,13 +2,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/video.h"
 
 namespace talven::host {
 
 namespace {
 constexpr int kDefaultFrameWidth = platform::Video::kGraphicsWidth;
+constexpr auto kFramePixelFormat = SDL_PIXELFORMAT_RGB888;  // 32-bit 0x00RRGGBB in native order
+constexpr int kFramePixelBytes = static_cast<int>(sizeof(uint32_t));
+
+bool RowsEqual(const uint32_t* a, const uint32_t* b, int width) {
+  return std::memcmp(a, b, static_cast<size_t>(width) * sizeof(uint32_t)) == 0;
 }
+}  // namespace
 
 SdlWindow::~SdlWindow() { Close(); }
 
@@ -18,6 +27,10 @@ bool SdlWindow::Open(const std::string& title, int scale, bool fullscreen, std::
   const int window_scale = platform::WindowScale(scale, kDefaultFrameWidth, desktop.w, desktop.h);
   const int width = kDefaultFrameWidth * window_scale;
   const int height = platform::MonitorHeight(kDefaultFrameWidth) * window_scale;
+  // The window surface is drawn in software and sent as is; without this SDL would route it through
+  // an OpenGL texture, which on a machine without a GPU (a software GL) costs several times more.
+  // The environment can still override it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ =
@@ -26,60 +39,116 @@ bool SdlWindow::Open(const std::string& title, int scale, bool fullscreen, std::
     if (error != nullptr) *error = SDL_GetError();
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // pixels stay sharp-edged when scaled
-  // No vsync: presenting must never hold up the capture's polling loop for a display refresh.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
     if (error != nullptr) *error = SDL_GetError();
     Close();
     return false;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
   return true;
 }
 
 void SdlWindow::Close() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees the window surface too
   window_ = nullptr;
+  drawn_surface_ = nullptr;
+  frame_.clear();
   frame_width_ = 0;
   frame_height_ = 0;
 }
 
 void SdlWindow::Present(const uint32_t* pixels, int width, int height) {
-  if (renderer_ == nullptr || width <= 0 || height <= 0) return;
-  if (texture_ == nullptr || width != frame_width_ || height != frame_height_) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    // RGB888 is 32-bit 0x00RRGGBB in native order: the frame's own layout, so no conversion.
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (texture_ == nullptr) return;
+  if (window_ == nullptr || width <= 0 || height <= 0) return;
+  const size_t pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (width != frame_width_ || height != frame_height_) {
+    frame_.assign(pixels, pixels + pixel_count);
     frame_width_ = width;
     frame_height_ = height;
+    Draw(0, height, true);
+    return;
   }
-  SDL_UpdateTexture(texture_, nullptr, pixels, width * static_cast<int>(sizeof(uint32_t)));
-  Draw();
+  // Only the span of rows that changed is drawn and sent.
+  int first_row = 0;
+  while (first_row < height &&
+         RowsEqual(&frame_[static_cast<size_t>(first_row * width)],
+                   pixels + static_cast<size_t>(first_row) * static_cast<size_t>(width), width)) {
+    ++first_row;
+  }
+  if (first_row == height) return;
+  int end_row = height;
+  while (end_row > first_row &&
+         RowsEqual(&frame_[static_cast<size_t>((end_row - 1) * width)],
+                   pixels + static_cast<size_t>(end_row - 1) * static_cast<size_t>(width), width)) {
+    --end_row;
+  }
+  std::copy(pixels + static_cast<size_t>(first_row) * static_cast<size_t>(width),
+            pixels + static_cast<size_t>(end_row) * static_cast<size_t>(width),
+            frame_.begin() + static_cast<std::ptrdiff_t>(first_row) * width);
+  Draw(first_row, end_row, false);
 }
 
 void SdlWindow::PresentAgain() {
-  if (texture_ != nullptr) Draw();
+  if (window_ != nullptr && !frame_.empty()) Draw(0, frame_height_, true);
 }
 
-void SdlWindow::Draw() {
-  int output_width = 0;
-  int output_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-  const platform::ShownRect shown = platform::FitFrame(frame_width_, output_width, output_height);
-  const SDL_Rect destination{shown.x, shown.y, shown.width, shown.height};
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
-  SDL_RenderPresent(renderer_);
+void SdlWindow::Draw(int first_row, int end_row, bool whole) {
+  // After a resize the old surface is gone; asking again gives the current one.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_) {
+    // A new surface (the window was resized) holds nothing yet.
+    whole = true;
+    drawn_surface_ = surface;
+    drawn_width_ = surface->w;
+    drawn_height_ = surface->h;
+  }
+  if (whole) {
+    first_row = 0;
+    end_row = frame_height_;
+  }
+  const platform::ShownRect shown = platform::FitFrame(frame_width_, surface->w, surface->h);
+  if (shown.width <= 0 || shown.height <= 0) return;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+
+  // Nearest-neighbour at pixel centres, as a GPU samples: window row y shows frame row
+  // floor((y + 1/2) * frame_height / shown_height). Window rows [top, bottom) are then those showing
+  // frame rows [first_row, end_row).
+  const int64_t frame_h = frame_height_;
+  const int64_t shown_h = shown.height;
+  const auto window_row_of = [&](int frame_row) {
+    const int64_t numerator = 2 * frame_row * shown_h - frame_h;
+    return numerator <= 0 ? 0 : static_cast<int>((numerator + 2 * frame_h - 1) / (2 * frame_h));
+  };
+  const int top = window_row_of(first_row);
+  const int bottom = window_row_of(end_row);
+  scaled_row_.resize(static_cast<size_t>(shown.width));
+  int scaled_from = -1;
+  auto* const base = static_cast<uint8_t*>(surface->pixels);
+  const int bytes_per_pixel = surface->format->BytesPerPixel;
+  for (int y = top; y < bottom; ++y) {
+    const auto frame_row = static_cast<int>((2 * int64_t{y} + 1) * frame_h / (2 * shown_h));
+    if (frame_row != scaled_from) {
+      const uint32_t* source = &frame_[static_cast<size_t>(frame_row * frame_width_)];
+      for (int x = 0; x < shown.width; ++x) {
+        scaled_row_[static_cast<size_t>(x)] =
+            source[(2 * int64_t{x} + 1) * frame_width_ / (2 * int64_t{shown.width})];
+      }
+      scaled_from = frame_row;
+    }
+    uint8_t* destination = base + static_cast<ptrdiff_t>(shown.y + y) * surface->pitch +
+                           static_cast<ptrdiff_t>(shown.x) * bytes_per_pixel;
+    // Same format: a copy; otherwise SDL converts the row.
+    SDL_ConvertPixels(shown.width, 1, kFramePixelFormat, scaled_row_.data(), shown.width * kFramePixelBytes,
+                      surface->format->format, destination, surface->pitch);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (bottom > top) {
+    const SDL_Rect changed{shown.x, shown.y + top, shown.width, bottom - top};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
 }
 
 void SdlWindow::ToggleFullscreen() {

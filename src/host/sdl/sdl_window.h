@@ -1,17 +1,20 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/display_fit.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace talven::host {
 
 // The program's window: shows frames of 0xRRGGBB pixels at the monitor's 4:3 shape, scaled to the
-// window, nearest-neighbour. Owns the SDL window, renderer and texture; needs SDL video initialised.
+// window, nearest-neighbour. Draws straight into the window's own surface (shared memory with the X
+// server where there is one) and sends only the rows that changed since the last frame: the waterfall
+// adds one row at a time, and a whole-window present through a renderer costs far more than the
+// program's own work. Needs SDL video initialised.
 class SdlWindow {
  public:
   SdlWindow() = default;
@@ -27,7 +30,7 @@ class SdlWindow {
 
   // Shows a frame of width x height pixels, row-major.
   void Present(const uint32_t* pixels, int width, int height);
-  // Shows the last frame again (after the window was exposed or resized).
+  // Shows the last frame again, whole (after the window was exposed or resized).
   void PresentAgain();
   void ToggleFullscreen();
 
@@ -35,11 +38,16 @@ class SdlWindow {
   platform::ShownRect ShownInWindow() const;
 
  private:
-  void Draw();
+  // Draws frame rows [first_row, end_row) into the window surface and sends them; the whole window,
+  // borders too, when `whole`.
+  void Draw(int first_row, int end_row, bool whole);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* drawn_surface_ = nullptr;  // the surface drawn into last, with its size
+  int drawn_width_ = 0;
+  int drawn_height_ = 0;
+  std::vector<uint32_t> frame_;       // the frame last shown
+  std::vector<uint32_t> scaled_row_;  // one frame row at the window's scale
   int frame_width_ = 0;
   int frame_height_ = 0;
 };
