@@ -63,7 +63,8 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   if (setup.connect_driver) setup.connect_driver(driver);
   setup.attach(machine);
 
-  int exit_code = 0;
+  // The programs end through the exit procedures, some of which belong to the program object: it must
+  // still exist when they run.
   if (program == Program::kTalven) {
     core::MainProgram talven(machine, &driver);
     driver.SetStatusSource([&talven](BatchDriver& batch) {
@@ -71,12 +72,10 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
       batch.NoteStatus("Gain", std::to_string(talven.Analysis().Gain()));
       batch.NoteStatus("PeakBin", std::to_string(talven.Row().PeakBin()));
     });
-    exit_code = talven.Run();
-  } else {
-    viewer::ViewerProgram talview(machine);
-    exit_code = talview.Run();
+    machine.Exit().End(talven.Run());
   }
-  machine.Exit().End(exit_code);
+  viewer::ViewerProgram talview(machine);
+  machine.Exit().End(talview.Run());
 }
 
 }  // namespace talven::app
