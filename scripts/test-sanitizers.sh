@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them, plus a headless
+# run of each program, so memory and arithmetic faults fail the test run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${TALVEN_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DTALVEN_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target talven_tests talven talview
+(cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" -LE e2e)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build_dir/talven" --headless --input demo --frames 20 --screenshot "$work/talven.png" >/dev/null
+printf '0 key Esc\n' >"$work/esc.script"
+"$build_dir/talview" --headless --script "$work/esc.script" >/dev/null
+echo "sanitizer runs clean"
