@@ -101,7 +101,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         options.scale = static_cast<int>(number);
         break;
       case kFrames:
-        if (!ParseNumber(optarg, 10, number) || number < 0 || number > 100'000'000)
+        if (!ParseNumber(optarg, 10, number) || number < 1 || number > 100'000'000)
           return fail(std::string("--frames takes a whole number of frames, not '") + optarg + "'");
         options.frames = static_cast<int>(number);
         break;

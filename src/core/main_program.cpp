@@ -77,8 +77,9 @@ void MainProgram::StartUp() {
   analysis_.ComputeAnalysisParameters();
   dma_capture_.StartCapture();
   // From here on the capture runs: whatever ends the program must stop it first.
+  capture_running_ = true;
   machine_.Exit().AddExitProcedure([this] {
-    if (!state_.QuitRequested) sound_card_.StopCapture();
+    if (capture_running_) sound_card_.StopCapture();
   });
   OpenDisplay();
   layout_.ResetScreen();
@@ -134,6 +135,7 @@ void MainProgram::RunFrame() {
 
 void MainProgram::ShutDown() {
   sound_card_.StopCapture();
+  capture_running_ = false;
   machine_.Screen().SetTextMode();
   machine_.Screen().ClearText();
 }

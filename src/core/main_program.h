@@ -76,6 +76,7 @@ class MainProgram final : private capture::HalfWaitServices {
   ClockLabels clock_;
   KeyCommands keys_;
   int frame_number_ = 0;
+  bool capture_running_ = false;
 };
 
 }  // namespace talven::core

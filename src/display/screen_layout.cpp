@@ -78,6 +78,7 @@ void ScreenLayout::ResetScreen() {
   }
   surface_.SetDrawPage(0);
   surface_.SetShowPage(0);
+  SetTopViewport();
 }
 
 template <typename Draw>
@@ -134,6 +135,7 @@ void ScreenLayout::DrawVuFrame() {
   surface_.SetDrawingWindow(41, 12, 66, 20, true);
   surface_.SetDrawColour(kHelpColour);
   surface_.WriteTextAt(0, 0, "Lvl");
+  surface_.SetDrawColour(kTextColour);
 }
 
 }  // namespace talven::display

@@ -45,6 +45,7 @@ TEST(OptionsTest, RejectsBadOptionsNamingThem) {
       {{"--bogus"}, "--bogus"},
       {{"--frames", "ten"}, "ten"},
       {{"--frames", "-1"}, "-1"},
+      {{"--frames", "0"}, "0"},
       {{"--scale", "0"}, "--scale"},
       {{"--sb-base", "0x270"}, "0x270"},
       {{"--sb-base", "0x225"}, "0x225"},

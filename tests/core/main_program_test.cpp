@@ -32,6 +32,26 @@ class ConstantSource final : public platform::TimedAudioSource {
   void Read(int64_t, std::span<uint8_t> out) override { std::fill(out.begin(), out.end(), uint8_t{128}); }
 };
 
+// A tone for a number of samples, then silence.
+class ToneThenSilence final : public platform::TimedAudioSource {
+ public:
+  ToneThenSilence(double frequency_hz, int64_t tone_samples)
+      : tone_(frequency_hz), tone_samples_(tone_samples) {}
+  void Start(double rate_hz, int64_t now_us) override {
+    TimedAudioSource::Start(rate_hz, now_us);
+    tone_.Start(rate_hz, now_us);
+  }
+  void Read(int64_t position, std::span<uint8_t> out) override {
+    tone_.Read(position, out);
+    for (size_t i = 0; i < out.size(); ++i)
+      if (position + static_cast<int64_t>(i) >= tone_samples_) out[i] = 128;
+  }
+
+ private:
+  platform::ToneAudioSource tone_;
+  int64_t tone_samples_;
+};
+
 class MainProgramTest : public ::testing::Test {
  protected:
   void Attach(std::unique_ptr<platform::AudioSource> source) {
@@ -162,6 +182,34 @@ TEST_F(MainProgramTest, SilenceKeepsThePreviousFrequency) {
   EXPECT_EQ(RunProgram(program), 0);
   EXPECT_EQ(program.Row().PeakBin(), 0);
   EXPECT_FALSE(program.State().PointerInUse);
+}
+
+TEST_F(MainProgramTest, SilenceAfterAToneKeepsShowingItsFrequency) {
+  Attach(std::make_unique<ToneThenSilence>(1000.0, 3 * 4096));
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 6;
+  std::vector<std::string> shown;
+  frames.at_end = [&](int, ProgramState& state) { shown.push_back(state.MaxFreqText); };
+  EXPECT_EQ(RunProgram(program), 0);
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[1], "1000");
+  EXPECT_EQ(shown[5], "1000");  // the last frames are silent: the previous frequency stays
+}
+
+TEST_F(MainProgramTest, StatusValuesAreYellowFromTheFirstFrame) {
+  Attach(std::make_unique<platform::ToneAudioSource>(1000.0));
+  MainProgram program(test.machine, &frames);
+  frames.quit_after_frames = 1;
+  std::vector<int> cpu_time_colours;
+  frames.at_end = [&](int, ProgramState&) {
+    for (int y = 10; y <= 18; ++y)
+      for (int x = 570; x <= 605; ++x)
+        if (Pixel(0, x, y) != 0) cpu_time_colours.push_back(Pixel(0, x, y));
+  };
+  EXPECT_EQ(RunProgram(program), 0);
+  ASSERT_FALSE(cpu_time_colours.empty());
+  EXPECT_EQ(std::count(cpu_time_colours.begin(), cpu_time_colours.end(), 14),
+            static_cast<long>(cpu_time_colours.size()));
 }
 
 TEST_F(MainProgramTest, NoInputMeansNoSoundCard) {

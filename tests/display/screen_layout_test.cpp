@@ -87,6 +87,17 @@ TEST_F(ScreenLayoutTest, TopAreaTextsInTheirColours) {
   EXPECT_FALSE(AnyPixelIn(1, 0, 60, 639, 349));
 }
 
+TEST_F(ScreenLayoutTest, ResetLeavesPageZeroTheTopViewportAndYellow) {
+  layout.ResetScreen();
+  EXPECT_EQ(test.machine.Screen().VisiblePage(), 0);
+  EXPECT_EQ(surface.DrawColour(), 14);
+  surface.SetPixel(639, 59, 9);
+  surface.SetPixel(639, 60, 9);  // outside the top viewport: clipped
+  EXPECT_EQ(Pixel(0, 639, 59), 9);
+  EXPECT_EQ(Pixel(0, 639, 60), 0);
+  EXPECT_EQ(Pixel(1, 639, 59), 0);
+}
+
 TEST_F(ScreenLayoutTest, HiResResetDrawsPageZeroOnly) {
   state.HiResMode = true;
   surface.SetDisplayMode(Surface::kMode640x480);
