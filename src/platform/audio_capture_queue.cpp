@@ -12,10 +12,14 @@ AudioCaptureQueue::AudioCaptureQueue(size_t capacity)
 
 void AudioCaptureQueue::Push(std::span<const uint8_t> samples, int64_t arrival_us) {
   const int64_t first = written_.load(std::memory_order_relaxed);
+  const int64_t end = first + static_cast<int64_t>(samples.size());
+  reserved_.store(end, std::memory_order_relaxed);
+  // Pairs with the consumer's fence after its copy: whoever reads a slot written below also sees
+  // reserved_ at least this far.
+  std::atomic_thread_fence(std::memory_order_release);
   for (size_t i = 0; i < samples.size(); ++i) {
     samples_[(static_cast<size_t>(first) + i) & mask_].store(samples[i], std::memory_order_relaxed);
   }
-  const int64_t end = first + static_cast<int64_t>(samples.size());
   written_.store(end, std::memory_order_release);
 
   const size_t head = stamp_head_.load(std::memory_order_relaxed);
@@ -36,8 +40,9 @@ AudioCaptureQueue::CopyResult AudioCaptureQueue::Copy(int64_t position, std::spa
     out[static_cast<size_t>(index - position)] =
         samples_[static_cast<size_t>(index) & mask_].load(std::memory_order_relaxed);
   }
-  // The producer may have overwritten the oldest ones while they were copied.
-  const int64_t valid_from = std::max<int64_t>(DeliveredCount() - capacity, 0);
+  // The producer may have overwritten the oldest ones while they were copied, or be doing so now.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const int64_t valid_from = std::max<int64_t>(reserved_.load(std::memory_order_relaxed) - capacity, 0);
   CopyResult result;
   result.lost = std::max<int64_t>(0, std::min({end, written, valid_from}) - position);
   result.missing = std::max<int64_t>(0, end - std::max(position, written));

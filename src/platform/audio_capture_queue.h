@@ -41,6 +41,9 @@ class AudioCaptureQueue {
   size_t mask_;
   std::unique_ptr<std::atomic<uint8_t>[]> samples_;
   std::atomic<int64_t> written_{0};
+  // How far the producer has begun to write: published before it overwrites any slot, so a consumer
+  // that read an overwritten slot is sure to see the overwrite here.
+  std::atomic<int64_t> reserved_{0};
   Stamp stamps_[kStampCapacity]{};
   std::atomic<size_t> stamp_head_{0};  // next to write
   std::atomic<size_t> stamp_tail_{0};  // next to read

@@ -97,6 +97,14 @@ TEST(DmaCaptureTest, StartCaptureProgramsTheControllerThenTheDspThenChecksTheCou
   EXPECT_TRUE(rig.output.str().empty());
 }
 
+TEST(DmaCaptureTest, AFreshCaptureComparesItsFirstWaitWithTheStartOfTheFirstHalf) {
+  ScriptedCapture scripted;
+  EXPECT_EQ(scripted.capture.LastCount, 8191);
+  scripted.ports.QueueAnswers(DmaCapture::kCountPort, CountBytes({3000, 100, 8191}));
+  scripted.capture.WaitForHalf();
+  EXPECT_EQ(scripted.capture.CpuTime, 127);
+}
+
 TEST(DmaCaptureTest, CpuTimeAndMissedFromTheFirstCountOfTheWait) {
   struct Case {
     int16_t last_count;
