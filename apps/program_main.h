@@ -1,7 +1,6 @@
 #pragma once
 // The part of main() both programs share: options, host choice, and the run.
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,16 +11,9 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_audio_input.h"
 #include "host/sdl/sdl_host.h"
+#include "platform/real_time_base.h"
 
 namespace talven::apps {
-
-inline platform::DosDateTime LocalWallClock() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
-          local.tm_hour,        local.tm_min,     local.tm_sec,  0};
-}
 
 inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {
   const app::ParseResult parsed = app::ParseOptions(std::vector<std::string>(argv, argv + argc));
@@ -44,7 +36,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
   }
 
   if (options.headless) {
-    host::HeadlessHost headless(options.start_clock.value_or(LocalWallClock()));
+    host::HeadlessHost headless(options.start_clock.value_or(platform::RealTimeBase().LocalNow()));
     app::HostSetup setup{headless, [](platform::Machine&) {}, [](const std::string&) { return nullptr; },
                          [&headless](app::BatchDriver& driver) {
                            headless.OnInputStarved([&driver] { driver.InputStarved(); });

@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -18,11 +17,6 @@
 namespace {
 
 using namespace talven;
-
-class AbortingExit final : public platform::ProgramExit {
- protected:
-  [[noreturn]] void Terminate(int) override { std::abort(); }
-};
 
 // A ring of noise around the converter's midpoint with a tone in it.
 class NoiseRing : public analysis::HalfRingSource {
@@ -48,7 +42,7 @@ void BM_AnalysisFrame(benchmark::State& state) {
   analysis::SplitRadixFft fft;
   core::ProgramState program_state;
   platform::Video video;
-  AbortingExit program_exit;
+  platform::ProcessExit program_exit;
   display::Surface surface(video, program_exit, [](std::string_view) {});
   surface.OpenGraphics();
   surface.SetDisplayMode(display::Surface::kMode640x350);

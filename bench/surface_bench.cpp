@@ -1,7 +1,6 @@
 // The surface's share of a frame: one waterfall row of single pixels, and the band copy between pages.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -13,14 +12,9 @@ namespace {
 
 using talven::display::Surface;
 
-class NoExit final : public talven::platform::ProgramExit {
- protected:
-  [[noreturn]] void Terminate(int) override { std::abort(); }
-};
-
 struct Rig {
   talven::platform::Video video;
-  NoExit program_exit;
+  talven::platform::ProcessExit program_exit;
   Surface surface{video, program_exit, [](std::string_view) {}};
   Rig() {
     surface.OpenGraphics();

@@ -34,15 +34,14 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
   NoteStatus("MaxFreqText", state.MaxFreqText);
   NoteStatus("CurrentRow", std::to_string(state.CurrentRow));
   if (status_source_) status_source_(*this);
-  const auto cpu_time = std::find_if(status_.begin(), status_.end(),
-                                     [](const auto& entry) { return entry.first == "CpuTimeText"; });
-  const std::string cpu_time_text = cpu_time != status_.end() ? cpu_time->second : "";
+  const std::string* cpu_time_text = StatusValue("CpuTimeText");
   if (frame_log_.is_open()) {
     // Wall-clock time, so that outside measurements (a tone played at a known moment) line up.
     const auto wall_us = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    frame_log_ << wall_us << ' ' << frame_number << ' ' << state.MaxFreqHz << ' ' << cpu_time_text << '\n';
+    frame_log_ << wall_us << ' ' << frame_number << ' ' << state.MaxFreqHz << ' '
+               << (cpu_time_text ? *cpu_time_text : "") << '\n';
     frame_log_.flush();
   }
   if (state.QuitRequested) final_screen_ = platform::RenderVisible(machine_.Screen());
@@ -68,11 +67,15 @@ void BatchDriver::InputStarved() {
   }
 }
 
+std::string* BatchDriver::StatusValue(std::string_view key) {
+  for (auto& [name, value] : status_)
+    if (name == key) return &value;
+  return nullptr;
+}
+
 void BatchDriver::NoteStatus(std::string key, std::string value) {
-  auto existing =
-      std::find_if(status_.begin(), status_.end(), [&](const auto& entry) { return entry.first == key; });
-  if (existing != status_.end()) {
-    existing->second = std::move(value);
+  if (std::string* existing = StatusValue(key)) {
+    *existing = std::move(value);
   } else {
     status_.emplace_back(std::move(key), std::move(value));
   }

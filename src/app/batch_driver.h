@@ -41,6 +41,8 @@ class BatchDriver final : public core::FrameObserver {
   void WriteResults();
 
  private:
+  std::string* StatusValue(std::string_view key);
+
   platform::Machine& machine_;
   Settings settings_;
   std::optional<host::InputScript> script_;

@@ -59,7 +59,8 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   }
 
   BatchDriver driver(machine, DriverSettings(program, options), std::move(script));
-  machine.Exit().AddExitProcedure([&driver] { driver.WriteResults(); });
+  const platform::ExitProcedure write_results =
+      machine.Exit().AddExitProcedure([&driver] { driver.WriteResults(); });
   if (setup.connect_driver) setup.connect_driver(driver);
   setup.attach(machine);
 

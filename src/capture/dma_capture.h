@@ -29,11 +29,11 @@ class DmaCapture final : public analysis::HalfRingSource {
   // DMA controller registers and values.
   static constexpr uint16_t kAddressPort = 0x02;
   static constexpr uint16_t kCountPort = 0x03;
-  static constexpr uint16_t kSingleMaskPort = 0x0A;
+  static constexpr uint16_t kSingleMaskPort = SoundCard::kDmaSingleMaskPort;
   static constexpr uint16_t kModePort = 0x0B;
   static constexpr uint16_t kFlipFlopPort = 0x0C;
   static constexpr uint16_t kPagePort = 0x83;
-  static constexpr uint8_t kMaskChannel1 = 0x05;
+  static constexpr uint8_t kMaskChannel1 = SoundCard::kMaskChannel1;
   static constexpr uint8_t kUnmaskChannel1 = 0x01;
   static constexpr uint8_t kAutoInitWriteChannel1 = 0x55;
   static constexpr uint8_t kCountLow = 0xFF;

@@ -21,6 +21,8 @@ class SoundCard {
   static constexpr int kResetSettleReads = 4;
   static constexpr int kStatusPolls = 100;
   static constexpr int kWritePolls = 100;
+  // The DMA controller's single-mask register and the value that masks channel 1 (stopping the
+  // capture needs them here; the capture's DMA programming uses the same ones).
   static constexpr uint16_t kDmaSingleMaskPort = 0x0A;
   static constexpr uint8_t kMaskChannel1 = 0x05;
 

@@ -12,7 +12,6 @@ constexpr int kBeepMs = 50;
 constexpr int16_t kPointerStartX = 470;
 constexpr int16_t kPointerStartY = 20;
 constexpr uint16_t kButtonsWanted = 2;
-constexpr analysis::LevelColourTable kLevelColours = {0, 8, 1, 9, 3, 11, 7, 6, 5, 13, 2, 10, 12, 4, 14, 15};
 }  // namespace
 
 MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
@@ -78,7 +77,7 @@ void MainProgram::StartUp() {
   dma_capture_.StartCapture();
   // From here on the capture runs: whatever ends the program must stop it first.
   capture_running_ = true;
-  machine_.Exit().AddExitProcedure([this] {
+  stop_capture_at_exit_ = machine_.Exit().AddExitProcedure([this] {
     if (capture_running_) sound_card_.StopCapture();
   });
   OpenDisplay();
@@ -94,7 +93,7 @@ void MainProgram::StartUp() {
 void MainProgram::OpenDisplay() {
   surface_.OpenGraphics();
   surface_.SetDisplayMode(display::Surface::kMode640x350);
-  spectrum_row_.SetLevelColours(kLevelColours);
+  spectrum_row_.SetLevelColours(analysis::kStartLevelColours);
 }
 
 void MainProgram::StartPointer() {

@@ -77,6 +77,7 @@ class MainProgram final : private capture::HalfWaitServices {
   KeyCommands keys_;
   int frame_number_ = 0;
   bool capture_running_ = false;
+  platform::ExitProcedure stop_capture_at_exit_;
 };
 
 }  // namespace talven::core

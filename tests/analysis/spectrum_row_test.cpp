@@ -15,6 +15,7 @@
 #include "display/surface/surface.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
+#include "support/throwing_exit.h"
 
 namespace talven::analysis {
 namespace {
@@ -22,14 +23,7 @@ namespace {
 constexpr int kWaterfallTop = 60;
 constexpr int kLastScreenRow = 349;
 
-struct ProgramEnded {
-  int exit_code;
-};
-
-class ThrowingExit final : public platform::ProgramExit {
- protected:
-  [[noreturn]] void Terminate(int exit_code) override { throw ProgramEnded{exit_code}; }
-};
+using talven::testing::ThrowingExit;
 
 class NoRing : public HalfRingSource {
  public:

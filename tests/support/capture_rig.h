@@ -10,6 +10,7 @@
 #include "platform/host_link.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
+#include "support/throwing_exit.h"
 
 namespace talven::capture_testing {
 
@@ -54,14 +55,8 @@ class CountingHost final : public platform::HostLink {
   int service_count_ = 0;
 };
 
-struct ProgramEnded {
-  int exit_code;
-};
-
-class ThrowingExit final : public platform::ProgramExit {
- protected:
-  [[noreturn]] void Terminate(int exit_code) override { throw ProgramEnded{exit_code}; }
-};
+using talven::testing::ProgramEnded;
+using talven::testing::ThrowingExit;
 
 // A machine on stepped time whose standard output is kept.
 struct RigMachine {

@@ -4,18 +4,9 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
+#include "support/throwing_exit.h"
 
 namespace talven::testing {
-
-// Thrown instead of leaving the process, so a test can see how the program ended.
-struct ProgramEnded {
-  int exit_code;
-};
-
-class ThrowingExit final : public platform::ProgramExit {
- protected:
-  [[noreturn]] void Terminate(int exit_code) override { throw ProgramEnded{exit_code}; }
-};
 
 // A headless machine on virtual time whose standard output is kept for inspection.
 struct TestMachine {

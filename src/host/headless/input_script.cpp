@@ -7,56 +7,64 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/bios_key_mapping.h"
+
 namespace talven::host {
 
 namespace {
 
 using Kind = InputScript::Action::Kind;
 
+// Keys that are not typed characters go by the host key they stand for, and reach the keyboard
+// buffer through the same translation as the window's keys.
 struct NamedKey {
   std::string_view name;
-  Kind kind;
-  int code;
+  int host_key;
+  platform::HostModifiers modifiers;
 };
+
+constexpr platform::HostModifiers kAlt{.alt = true};
+constexpr platform::HostModifiers kCtrl{.ctrl = true};
 
 constexpr std::array kNamedKeys = {
-    NamedKey{"enter", Kind::kAscii, 13},
-    NamedKey{"esc", Kind::kAscii, 27},
-    NamedKey{"escape", Kind::kAscii, 27},
-    NamedKey{"backspace", Kind::kAscii, 8},
-    NamedKey{"tab", Kind::kAscii, 9},
-    NamedKey{"space", Kind::kAscii, ' '},
-    NamedKey{"plus", Kind::kAscii, '+'},
-    NamedKey{"minus", Kind::kAscii, '-'},
-    NamedKey{"up", Kind::kExtended, 72},
-    NamedKey{"down", Kind::kExtended, 80},
-    NamedKey{"left", Kind::kExtended, 75},
-    NamedKey{"right", Kind::kExtended, 77},
-    NamedKey{"home", Kind::kExtended, 71},
-    NamedKey{"end", Kind::kExtended, 79},
-    NamedKey{"pgup", Kind::kExtended, 73},
-    NamedKey{"pgdn", Kind::kExtended, 81},
-    NamedKey{"ins", Kind::kExtended, 82},
-    NamedKey{"del", Kind::kExtended, 83},
-    NamedKey{"alt+minus", Kind::kExtended, platform::scan::kAltMinus},
-    NamedKey{"alt+equals", Kind::kExtended, platform::scan::kAltEquals},
-    NamedKey{"ctrl+break", Kind::kCtrlBreak, 0},
+    NamedKey{"enter", platform::host_key::kEnter, {}},
+    NamedKey{"esc", platform::host_key::kEscape, {}},
+    NamedKey{"escape", platform::host_key::kEscape, {}},
+    NamedKey{"backspace", platform::host_key::kBackspace, {}},
+    NamedKey{"tab", platform::host_key::kTab, {}},
+    NamedKey{"up", platform::host_key::kUp, {}},
+    NamedKey{"down", platform::host_key::kDown, {}},
+    NamedKey{"left", platform::host_key::kLeft, {}},
+    NamedKey{"right", platform::host_key::kRight, {}},
+    NamedKey{"home", platform::host_key::kHome, {}},
+    NamedKey{"end", platform::host_key::kEnd, {}},
+    NamedKey{"pgup", platform::host_key::kPageUp, {}},
+    NamedKey{"pgdn", platform::host_key::kPageDown, {}},
+    NamedKey{"ins", platform::host_key::kInsert, {}},
+    NamedKey{"del", platform::host_key::kDelete, {}},
+    NamedKey{"alt+minus", '-', kAlt},
+    NamedKey{"alt+equals", '=', kAlt},
+    NamedKey{"ctrl+break", platform::host_key::kPause, kCtrl},
 };
 
-// BIOS scan codes of the letter keys, which Alt combinations report.
-constexpr std::string_view kLettersByScanRow1 = "qwertyuiop";  // 16..25
-constexpr std::string_view kLettersByScanRow2 = "asdfghjkl";   // 30..38
-constexpr std::string_view kLettersByScanRow3 = "zxcvbnm";     // 44..50
+// Typed characters that have a name of their own.
+constexpr std::array<std::pair<std::string_view, char>, 3> kNamedCharacters = {
+    {{"space", ' '}, {"plus", '+'}, {"minus", '-'}}};
 
-int AltLetterScanCode(char letter) {
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-  if (auto at = kLettersByScanRow1.find(lower); at != std::string_view::npos)
-    return 16 + static_cast<int>(at);
-  if (auto at = kLettersByScanRow2.find(lower); at != std::string_view::npos)
-    return 30 + static_cast<int>(at);
-  if (auto at = kLettersByScanRow3.find(lower); at != std::string_view::npos)
-    return 44 + static_cast<int>(at);
-  return -1;
+bool FromKeystroke(std::optional<platform::BiosKeystroke> keystroke, InputScript::Action& action) {
+  if (!keystroke) return false;
+  switch (keystroke->kind) {
+    case platform::BiosKeystroke::Kind::kAscii:
+      action = {Kind::kAscii, keystroke->code};
+      break;
+    case platform::BiosKeystroke::Kind::kExtended:
+      action = {Kind::kExtended, keystroke->code};
+      break;
+    case platform::BiosKeystroke::Kind::kCtrlBreak:
+      action = {Kind::kCtrlBreak};
+      break;
+  }
+  return true;
 }
 
 std::string Lower(std::string_view text) {
@@ -90,26 +98,23 @@ bool ParseKeyName(std::string_view name, InputScript::Action& action) {
     return true;
   }
   const std::string lower = Lower(name);
-  for (const NamedKey& key : kNamedKeys) {
-    if (key.name == lower) {
-      action = {key.kind, key.code};
+  for (const auto& [character_name, character] : kNamedCharacters) {
+    if (character_name == lower) {
+      action = {Kind::kAscii, static_cast<unsigned char>(character)};
       return true;
     }
+  }
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.name == lower) return FromKeystroke(platform::MapKeyDown(key.host_key, key.modifiers), action);
   }
   if (lower.size() >= 2 && lower[0] == 'f') {
     int number = 0;
-    if (ParseInt(std::string_view(lower).substr(1), number) && number >= 1 && number <= 10) {
-      action = {Kind::kExtended, platform::scan::kF1 + number - 1};
-      return true;
-    }
+    return ParseInt(std::string_view(lower).substr(1), number) && number >= 1 && number <= 12 &&
+           FromKeystroke(platform::MapKeyDown(platform::host_key::kF1 + number - 1, {}), action);
   }
-  if (lower.size() == 5 && lower.starts_with("alt+")) {
-    const int scan_code = AltLetterScanCode(lower[4]);
-    if (scan_code > 0) {
-      action = {Kind::kExtended, scan_code};
-      return true;
-    }
-  }
+  if (lower.size() == 5 && lower.starts_with("alt+") &&
+      std::islower(static_cast<unsigned char>(lower[4])) != 0)
+    return FromKeystroke(platform::MapKeyDown(lower[4], kAlt), action);
   return false;
 }
 

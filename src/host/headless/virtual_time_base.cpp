@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/real_time_base.h"
+
 namespace talven::host {
 
 platform::DosDateTime VirtualTimeBase::LocalNow() {
@@ -18,9 +20,8 @@ platform::DosDateTime VirtualTimeBase::LocalNow() {
   const std::time_t now_seconds = static_cast<std::time_t>(now_centis / 100);
   std::tm now{};
   gmtime_r(&now_seconds, &now);
-  return platform::DosDateTime{
-      now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_wday,
-      now.tm_hour,        now.tm_min,     now.tm_sec,  static_cast<int>(now_centis % 100)};
+  constexpr int64_t kMicrosPerHundredth = 10'000;
+  return platform::ToDosDateTime(now, now_centis % 100 * kMicrosPerHundredth);
 }
 
 }  // namespace talven::host

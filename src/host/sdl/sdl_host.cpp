@@ -31,7 +31,7 @@ SdlHost::~SdlHost() { Close(); }
 
 void SdlHost::Attach(platform::Machine& machine) {
   machine_ = &machine;
-  machine.Exit().AddExitProcedure([this] { Close(); });
+  close_at_exit_ = machine.Exit().AddExitProcedure([this] { Close(); });
 }
 
 bool SdlHost::Open(std::string* error) {

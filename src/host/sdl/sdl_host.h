@@ -6,6 +6,7 @@
 #include "host/sdl/sdl_window.h"
 #include "platform/bios_key_mapping.h"
 #include "platform/host_link.h"
+#include "platform/program_exit.h"
 #include "platform/real_time_base.h"
 
 union SDL_Event;
@@ -59,6 +60,7 @@ class SdlHost final : public platform::HostLink {
   SdlSpeaker speaker_;
   platform::BiosKeyTranslator keys_;
   platform::Machine* machine_ = nullptr;
+  platform::ExitProcedure close_at_exit_;
   bool video_started_ = false;
   int64_t next_service_us_ = 0;
   int64_t next_present_us_ = 0;

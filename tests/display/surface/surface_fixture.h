@@ -9,18 +9,12 @@
 #include "display/surface/surface.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
+#include "support/throwing_exit.h"
 
 namespace talven::display::testing {
 
-// What a test sees instead of the process ending.
-struct ProgramEnded {
-  int exit_code;
-};
-
-class ThrowingExit final : public platform::ProgramExit {
- protected:
-  [[noreturn]] void Terminate(int exit_code) override { throw ProgramEnded{exit_code}; }
-};
+using talven::testing::ProgramEnded;
+using talven::testing::ThrowingExit;
 
 struct Box {
   int left, top, right, bottom;

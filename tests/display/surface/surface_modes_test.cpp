@@ -132,7 +132,7 @@ TEST_F(SurfaceTest, WithoutADisplayTheFirstDrawingEndsTheProgram) {
   EXPECT_TRUE(lines.empty());
 
   bool exit_procedure_ran = false;
-  program_exit.AddExitProcedure([&] {
+  const platform::ExitProcedure draw_at_exit = program_exit.AddExitProcedure([&] {
     exit_procedure_ran = true;
     surface.SetPixel(0, 0, 1);  // a drawing exit procedure does not report a second time
   });
