@@ -68,5 +68,17 @@ TEST(InputScriptTest, BadLinesAreNamedWithTheirNumber) {
   }
 }
 
+// A bad line is repeated in the message, but never more than 80 characters of it, and its control
+// bytes escaped, so the message stays one short line whatever the file holds.
+TEST(InputScriptTest, BadLineIsQuotedShortAndPrintable) {
+  const std::string long_line = "1 jump " + std::string(500, 'x');
+  const std::string control_line = std::string("1 key \x1b[2J\x07");
+  std::string error;
+  EXPECT_FALSE(InputScript::Parse(long_line, "s", error));
+  EXPECT_EQ(error, "s:1: unknown action 'jump': '1 jump " + std::string(73, 'x') + "'...");
+  EXPECT_FALSE(InputScript::Parse(control_line, "s", error));
+  EXPECT_EQ(error, "s:1: unknown key '\\x1b[2J\\x07': '1 key \\x1b[2J\\x07'");
+}
+
 }  // namespace
 }  // namespace talven::host

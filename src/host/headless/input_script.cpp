@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/bios_key_mapping.h"
+#include "platform/text/quoted_text.h"
 
 namespace talven::host {
 
@@ -127,7 +128,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
   while (std::getline(lines, line)) {
     ++line_number;
     const auto fail = [&](const std::string& why) {
-      error = source_name + ":" + std::to_string(line_number) + ": " + why + ": " + line;
+      error = source_name + ":" + std::to_string(line_number) + ": " + why + ": " +
+              platform::QuoteForMessage(line);
       return std::nullopt;
     };
     std::istringstream words(line);
@@ -143,7 +145,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
       bool any = false;
       while (words >> name) {
         Action action{};
-        if (!ParseKeyName(name, action)) return fail("unknown key '" + name + "'");
+        if (!ParseKeyName(name, action)) return fail("unknown key " + platform::QuoteForMessage(name));
         add(action);
         any = true;
       }
@@ -168,10 +170,11 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
     } else if (verb == "nomouse") {
       add({Kind::kNoMouse});
     } else {
-      return fail("unknown action '" + verb + "'");
+      return fail("unknown action " + platform::QuoteForMessage(verb));
     }
     std::string extra;
-    if (verb != "type" && verb != "key" && (words >> extra)) return fail("unexpected '" + extra + "'");
+    if (verb != "type" && verb != "key" && (words >> extra))
+      return fail("unexpected " + platform::QuoteForMessage(extra));
   }
   std::stable_sort(script.actions_.begin(), script.actions_.end(),
                    [](const auto& left, const auto& right) { return left.first < right.first; });

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/sdl/sdl_key_codes.h"
+#include "host/sdl/sdl_video_start.h"
 #include "platform/frame_render.h"
 #include "platform/machine.h"
 
@@ -37,10 +38,7 @@ void SdlHost::Attach(platform::Machine& machine) {
 bool SdlHost::Open(std::string* error) {
   if (window_.IsOpen()) return true;
   if (!video_started_) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (error != nullptr) *error = SDL_GetError();
-      return false;
-    }
+    if (!StartSdlVideo(error)) return false;
     video_started_ = true;
   }
   if (!window_.Open(options_.title, options_.scale, options_.fullscreen, error)) {
