@@ -21,17 +21,24 @@ constexpr uint8_t kEscape = 27;
 
 BatchDriver::BatchDriver(platform::Machine& machine, Settings settings,
                          std::optional<host::InputScript> script)
-    : machine_(machine), settings_(std::move(settings)), script_(std::move(script)) {
+    : machine_(machine),
+      settings_(std::move(settings)),
+      script_(std::move(script)),
+      write_shot_([this](const std::string& path) {
+        errno = 0;
+        if (!platform::WritePng(platform::RenderVisible(machine_.Screen()), path))
+          ReportWriteFailure("shot", path, errno);
+      }) {
   if (!settings_.frame_log_path.empty()) {
     frame_log_.open(settings_.frame_log_path, std::ios::app);
     if (!frame_log_.is_open()) ReportWriteFailure("--log-frames", settings_.frame_log_path, errno);
   }
-  if (script_) script_->DeliverThrough(-1, machine_.Keys(), machine_.Mouse());
+  if (script_) script_->DeliverThrough(-1, machine_.Keys(), machine_.Mouse(), write_shot_);
 }
 
 void BatchDriver::FrameStarting(int frame_number) {
   current_frame_ = frame_number;
-  if (script_) script_->DeliverThrough(frame_number, machine_.Keys(), machine_.Mouse());
+  if (script_) script_->DeliverThrough(frame_number, machine_.Keys(), machine_.Mouse(), write_shot_);
 }
 
 void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
@@ -61,7 +68,7 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
 void BatchDriver::InputStarved() {
   if (script_ && !script_->Exhausted()) {
     current_frame_ = std::max(current_frame_, script_->NextFrame());
-    script_->DeliverThrough(current_frame_, machine_.Keys(), machine_.Mouse());
+    script_->DeliverThrough(current_frame_, machine_.Keys(), machine_.Mouse(), write_shot_);
     return;
   }
   ++starved_waits_;

@@ -48,6 +48,7 @@ class BatchDriver final : public core::FrameObserver {
   platform::Machine& machine_;
   Settings settings_;
   std::optional<host::InputScript> script_;
+  host::InputScript::ShotWriter write_shot_;  // the script's screenshots, of the screen as shown
   std::ofstream frame_log_;
   std::optional<platform::RgbImage> final_screen_;
   std::vector<std::pair<std::string, std::string>> status_;

@@ -142,7 +142,8 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
 void SdlHost::HandleKeyDown(const SDL_Event& event) {
   const SDL_Keysym& keysym = event.key.keysym;
   const platform::HostModifiers modifiers = HostModifiersOf(keysym.mod);
-  const int key = HostKeyOf(keysym.sym);
+  int key = HostKeyOf(keysym.sym);
+  if (key == 0 && (modifiers.alt || modifiers.ctrl)) key = HostKeyAtUsPosition(keysym.scancode);
   const auto keystroke = keys_.KeyDown(key, modifiers);
   if (key == platform::host_key::kEnter && modifiers.alt) {
     if (event.key.repeat == 0) window_.ToggleFullscreen();
