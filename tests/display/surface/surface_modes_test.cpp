@@ -98,8 +98,8 @@ TEST_F(SurfaceTest, StatusDescribesTheLastOperation) {
   const std::vector<Case> cases = {
       {"missing mode, then a pixel", [&] { surface.SetDisplayMode(Surface::kMode640x480); },
        Surface::kStatusInvalidMode, [&] { surface.SetPixel(1, 1, 2); }},
-      {"bad window, then a good one", [&] { surface.SetDrawingWindow(5, 5, 2, 2, true); }, Surface::kStatusError,
-       [&] { surface.SetDrawingWindow(0, 0, 100, 100, true); }},
+      {"bad window, then a good one", [&] { surface.SetDrawingWindow(5, 5, 2, 2, true); },
+       Surface::kStatusError, [&] { surface.SetDrawingWindow(0, 0, 100, 100, true); }},
       {"bad page, then a good one", [&] { surface.SetDrawPage(7); }, Surface::kStatusError,
        [&] { surface.SetDrawPage(1); }},
       {"bad fill, then a good one", [&] { surface.SetFill(9, 3); }, Surface::kStatusError,
