@@ -77,7 +77,19 @@ class SdlAudioInput final : public platform::LiveAudioSource {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
   }
-  bool ReopenDevice(std::string& why) override { return OpenDevice(why); }
+  bool ReopenDevice(std::string& why) override {
+    if (!device_name_.empty()) {
+      // SDL finds a named device in the list it made from the old server; starting its audio again
+      // (where nothing else holds it) makes the list anew.
+      if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_started_ = StartSdlAudio();
+      if (!subsystem_started_) {
+        why = NoAudioReason("no sound system could be reached");
+        return false;
+      }
+    }
+    return OpenDevice(why);
+  }
 
  private:
   bool OpenDevice(std::string& why) {
