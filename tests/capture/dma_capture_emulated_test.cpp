@@ -126,10 +126,11 @@ TEST(DmaCaptureEmulatedTest, TransferThatStopsEndsTheProgramInsteadOfHanging) {
   EXPECT_EQ(running.rig.output.str(), "Error .. DMA transfer stopped\n");
   // Written on the text screen, not under the graphics page.
   ASSERT_EQ(screen.CurrentMode(), platform::Video::Mode::kText);
+  const std::string line = "Error .. DMA transfer stopped";
   std::string first_row;
-  for (int column = 0; column < 28; ++column)
+  for (int column = 0; column < static_cast<int>(line.size()); ++column)
     first_row += static_cast<char>(screen.CellAt(column, 0).character);
-  EXPECT_EQ(first_row, "Error .. DMA transfer stopped");
+  EXPECT_EQ(first_row, line);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 # The sound server goes away under a running window and comes back: the program keeps running and
 # drawing, says once that the input was lost, opens it again by itself, and the tone played after the
-# restart is seen as the strongest frequency again.
+# restart (at another frequency, so that nothing left over can pass for it) is seen as the strongest
+# frequency.
 set -u
 TALVEN=$1
 TALVIEW=$2
@@ -9,11 +10,12 @@ e2e_setup sound_server_restart
 trap e2e_cleanup EXIT
 
 readonly TONE_HZ=1000
+readonly SECOND_TONE_HZ=1200
 readonly FRAME_LOG=$E2E_ARTIFACTS/frames.log
 
-# Frames logged so far whose strongest frequency is the tone's (within one bin of 2 Hz).
+# Frames logged from the given frame on whose strongest frequency is the given one (within a bin).
 tone_frames_after() {
-  awk -v first="$1" -v hz="$TONE_HZ" '$2 >= first && $3 >= hz - 2 && $3 <= hz + 2' "$FRAME_LOG" | wc -l
+  awk -v first="$1" -v hz="$2" '$2 >= first && $3 >= hz - 2 && $3 <= hz + 2' "$FRAME_LOG" | wc -l
 }
 last_frame() { tail -1 "$FRAME_LOG" | awk '{print $2}'; }
 
@@ -33,11 +35,11 @@ restart_pulse() {
   AV_KEEP_PID=$!
 }
 
-# Waits up to the given seconds for the given number of tone frames from the given frame on.
+# Waits up to the given seconds for the given number of frames of a tone from the given frame on.
 wait_tone_frames() {
-  local first=$1 wanted=$2 seconds=$3 _
+  local first=$1 hz=$2 wanted=$3 seconds=$4 _
   for _ in $(seq $((seconds * 4))); do
-    [ "$(tone_frames_after "$first")" -ge "$wanted" ] && return 0
+    [ "$(tone_frames_after "$first" "$hz")" -ge "$wanted" ] && return 0
     sleep 0.25
   done
   return 1
@@ -49,7 +51,7 @@ e2e_find_window talven
 e2e_wait_drawn start.png 10
 
 av_play_tone "$TONE_HZ" 5
-wait_tone_frames 0 3 10 || e2e_fail "the tone was not seen before the restart"
+wait_tone_frames 0 "$TONE_HZ" 3 10 || e2e_fail "the tone was not seen before the restart"
 wait "$AV_TONE_PID" 2>/dev/null
 AV_TONE_PID=""
 
@@ -70,8 +72,8 @@ e2e_screenshot without-server.png >/dev/null
 
 restart_pulse
 restarted_at=$(last_frame)
-av_play_tone "$TONE_HZ" 8
-wait_tone_frames "$restarted_at" 3 12 || e2e_fail "the tone was not seen again after the restart"
+av_play_tone "$SECOND_TONE_HZ" 10
+wait_tone_frames "$restarted_at" "$SECOND_TONE_HZ" 3 15 || e2e_fail "the tone was not seen again after the restart"
 grep -q 'sound input back' "$E2E_ARTIFACTS/talven.stderr.log" \
   || e2e_fail "no line said that the sound input was back"
 e2e_screenshot after-restart.png >/dev/null
@@ -81,4 +83,5 @@ lost_lines=$(grep -c 'sound input lost' "$E2E_ARTIFACTS/talven.stderr.log")
 e2e_keys alt+x
 e2e_wait_exit 5
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE after Alt-X, expected 0"
-echo "PASS: $frames_without frames without a server; $(tone_frames_after "$restarted_at") tone frames after the restart"
+echo "PASS: $frames_without frames without a server;" \
+  "$(tone_frames_after "$restarted_at" "$SECOND_TONE_HZ") frames of the second tone after the restart"

@@ -23,9 +23,16 @@ int64_t SteadyMicros() {
 }
 
 // Why SDL could not give the program a capture device, and what would.
-std::string NoAudioReason(const char* what) {
+// Starts SDL audio with the monitors of outputs among the capture devices: the default input is
+// often one (what the machine plays), and a device that cannot be named could not be checked or listed.
+bool StartSdlAudio() {
+  SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+std::string NoAudioReason(const std::string& what) {
   const char* driver = SDL_GetCurrentAudioDriver();
-  return std::string(what) + " (" + (driver != nullptr ? driver : "no audio driver") + ": " + SDL_GetError() +
+  return what + " (" + (driver != nullptr ? std::string(driver) + ": " : std::string()) + SDL_GetError() +
          ")";
 }
 
@@ -41,7 +48,7 @@ class SdlAudioInput final : public platform::LiveAudioSource {
   SdlAudioInput& operator=(const SdlAudioInput&) = delete;
 
   bool Open(const std::string& device_name, std::string& why) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!StartSdlAudio()) {
       why = NoAudioReason("no sound system could be reached");
       return false;
     }
@@ -70,7 +77,19 @@ class SdlAudioInput final : public platform::LiveAudioSource {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
   }
-  bool ReopenDevice(std::string& why) override { return OpenDevice(why); }
+  bool ReopenDevice(std::string& why) override {
+    if (!device_name_.empty()) {
+      // SDL finds a named device in the list it made from the old server; starting its audio again
+      // (where nothing else holds it) makes the list anew.
+      if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_started_ = StartSdlAudio();
+      if (!subsystem_started_) {
+        why = NoAudioReason("no sound system could be reached");
+        return false;
+      }
+    }
+    return OpenDevice(why);
+  }
 
  private:
   bool OpenDevice(std::string& why) {
@@ -85,9 +104,8 @@ class SdlAudioInput final : public platform::LiveAudioSource {
     device_ =
         SDL_OpenAudioDevice(device_name_.empty() ? nullptr : device_name_.c_str(), 1, &wanted, &obtained, 0);
     if (device_ == 0) {
-      why = NoAudioReason(device_name_.empty()
-                              ? "the default capture device cannot be opened"
-                              : ("capture device '" + device_name_ + "' cannot be opened").c_str());
+      why = NoAudioReason(device_name_.empty() ? std::string("the default capture device cannot be opened")
+                                               : "capture device '" + device_name_ + "' cannot be opened");
       return false;
     }
     return true;
@@ -113,7 +131,7 @@ std::unique_ptr<platform::AudioSource> OpenSdlAudioInput(const std::string& devi
 
 platform::CaptureDeviceList ListSdlCaptureDevices() {
   platform::CaptureDeviceList devices;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!StartSdlAudio()) {
     devices.unreachable = NoAudioReason("no sound system could be reached");
     return devices;
   }
@@ -121,7 +139,7 @@ platform::CaptureDeviceList ListSdlCaptureDevices() {
   for (int index = 0; index < count; ++index) {
     if (const char* name = SDL_GetAudioDeviceName(index, 1)) devices.names.emplace_back(name);
   }
-  // The default may be one SDL does not list by name, such as the monitor of an output.
+  // What the default stands for, when the sound system says.
   char* default_name = nullptr;
   SDL_AudioSpec default_spec{};
   if (SDL_GetDefaultAudioInfo(&default_name, &default_spec, 1) == 0 && default_name != nullptr) {
