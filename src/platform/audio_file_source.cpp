@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace talven::platform {
 
 namespace {
@@ -126,7 +125,8 @@ void FileAudioSource::DropBefore(int64_t position) {
 void FileAudioSource::Read(int64_t position, std::span<uint8_t> out) {
   const int64_t end = position + static_cast<int64_t>(out.size());
   DropBefore(position);
-  while (converted_first_ + static_cast<int64_t>(converted_.size() - converted_start_) < end && ConvertMore()) {
+  while (converted_first_ + static_cast<int64_t>(converted_.size() - converted_start_) < end &&
+         ConvertMore()) {
     // Drop what lies before the read as it comes, so a long skip forward holds no memory.
     DropBefore(position);
   }

@@ -49,7 +49,7 @@ class DmaController final : public PortDevice {
   static constexpr int64_t kWakeBatch = 200;      // bytes a caught-up reader sleeps for (about 25 ms)
   static constexpr int64_t kMaxSleepUs = 40'000;  // a caught-up read never sleeps longer at a time
   static constexpr int64_t kMaxStalledReadUs = 1'000'000;  // nor waits longer for a byte in all
-  static constexpr int64_t kMaxStopSleepUs = 600'000;  // longer than a half, at any rate the card has
+  static constexpr int64_t kMaxStopSleepUs = 600'000;      // longer than a half, at any rate the card has
   static constexpr int64_t kServiceIntervalUs = 4'000;
   // Longer than the readout hold-off of 5000 passes takes at one pass per byte (0.61 s).
   static constexpr int64_t kPointerActiveUs = 1'000'000;

@@ -99,8 +99,8 @@ bool SdlHost::WaitForEvent(int64_t deadline_us) {
     if (now_us >= deadline_us) return false;
     const int64_t wake_us = present_deferred_ ? std::min(deadline_us, next_present_us_) : deadline_us;
     // SDL waits in whole milliseconds: round up, so a wait never ends before its deadline.
-    const auto timeout_ms = static_cast<int>((std::max<int64_t>(wake_us - now_us, 0) + kMicrosPerMilli - 1) /
-                                             kMicrosPerMilli);
+    const auto timeout_ms =
+        static_cast<int>((std::max<int64_t>(wake_us - now_us, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
       PumpEvents(&event);
