@@ -9,13 +9,14 @@
 namespace talven::platform {
 
 namespace {
-constexpr double kFullScaleLevel = 127.0;
-
-// ToUnsigned8 of the scaled sample, without a library call per sample: for the clamped, non-negative
-// value, adding one half and truncating rounds half away from zero as lround does.
+// ToUnsigned8 of the scaled sample in single precision, without a library call, so the loop over a
+// block vectorises: adding one half to the clamped, non-negative value and truncating rounds it.
 uint8_t FullScaleToUnsigned8(float sample) {
-  const double level = std::clamp(kFullScaleLevel * sample + AudioSource::kSilence, 0.0, 255.0);
-  return static_cast<uint8_t>(level + 0.5);
+  constexpr float kScale = 127.0f;
+  constexpr float kRoundedSilence = static_cast<float>(AudioSource::kSilence) + 0.5f;
+  constexpr float kJustBelowTop = 255.99f;
+  // In this order a NaN from a float file becomes 0, never a cast of NaN.
+  return static_cast<uint8_t>(std::max(0.0f, std::min(kScale * sample + kRoundedSilence, kJustBelowTop)));
 }
 }  // namespace
 
@@ -46,9 +47,7 @@ void FileAudioSource::Start(double rate_hz, int64_t now_us) {
   TimedAudioSource::Start(rate_hz, now_us);
   sf_seek(file_, 0, SEEK_SET);
   if (converter_ != nullptr) soxr_delete(converter_);
-  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_LQ, 0);
-  quality.precision = kPrecisionBits;
-  quality.passband_end = kPassbandEnd;
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_LQ, 0);
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   soxr_error_t failure = nullptr;
   converter_ = soxr_create(file_rate_hz_, rate_hz, 1, &failure, &io, &quality, nullptr);
@@ -67,13 +66,18 @@ bool FileAudioSource::ConvertMore() {
   if (converter_drained_) return false;
   size_t input_frames = 0;
   if (!file_ended_) {
-    frames_.resize(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels_));
-    const sf_count_t got = std::max<sf_count_t>(sf_readf_float(file_, frames_.data(), kBlockFrames), 0);
-    input_frames = static_cast<size_t>(got);
-    mono_in_.resize(input_frames);
-    if (channels_ == 1) {
-      std::copy_n(frames_.begin(), input_frames, mono_in_.begin());
+    // Mono is read straight into the converter's input; more channels are mixed down first.
+    const bool mono = channels_ == 1;
+    if (mono) {
+      mono_in_.resize(static_cast<size_t>(kBlockFrames));
     } else {
+      frames_.resize(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels_));
+    }
+    const sf_count_t got =
+        std::max<sf_count_t>(sf_readf_float(file_, mono ? mono_in_.data() : frames_.data(), kBlockFrames), 0);
+    input_frames = static_cast<size_t>(got);
+    if (!mono) {
+      mono_in_.resize(input_frames);
       for (size_t frame = 0; frame < input_frames; ++frame) {
         float sum = 0.0f;
         for (int channel = 0; channel < channels_; ++channel) {

@@ -13,15 +13,13 @@ namespace talven::platform {
 
 // A sound file (WAV, FLAC, OGG: whatever libsndfile reads) played into the card's input in real time,
 // once, then silence. Channels are mixed to mono and the rate converted to the card's with libsoxr,
-// several seconds at a time: a batch run over hours of sound spends its time in the analysis, not here.
+// several seconds at a time, so a batch run over hours of sound spends its time in the analysis. The
+// converter is libsoxr's low quality: 16-bit precision, flat to 0.68 of the lower Nyquist frequency
+// (2.7 kHz for an 8 kHz file, far above the 1550 Hz the display shows).
 class FileAudioSource final : public TimedAudioSource {
  public:
   // The file is read and converted this many frames at a time.
   static constexpr int64_t kBlockFrames = 1 << 16;
-  // The converter keeps everything below this fraction of the lower Nyquist frequency (3.2 kHz of an
-  // 8 kHz file: far above the 1550 Hz the display shows), and its images lie this far down.
-  static constexpr double kPassbandEnd = 0.8;
-  static constexpr double kPrecisionBits = 16.0;
 
   // Empty with `error` set when the file cannot be read as sound.
   static std::unique_ptr<FileAudioSource> Open(const std::string& path, std::string& error);
