@@ -150,7 +150,8 @@ int64_t DmaController::SleepForBytes(int64_t now_us, bool pointer_in_use) {
   int64_t pending = 0;
   while (pending == 0) {
     const auto wake_us = device_->TimeWhenPending(batch);
-    int64_t deadline_us = now_us + max_sleep_us;
+    // Without an estimate (a live device not yet followed) the sleep is a short one.
+    int64_t deadline_us = now_us + kMaxSleepUs;
     if (wake_us) deadline_us = std::clamp(*wake_us, now_us + kMinSleepUs, now_us + max_sleep_us);
     host_.SleepUntil(deadline_us);
     last_service_us_ = time.NowMicros();
