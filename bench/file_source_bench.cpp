@@ -35,7 +35,7 @@ std::vector<float> SweepSamples() {
 
 const std::string& SweepFile() {
   static const std::string path = [] {
-    const std::string name = (std::filesystem::temp_directory_path() / "talven_bench_sweep.wav").string();
+    std::string name = (std::filesystem::temp_directory_path() / "talven_bench_sweep.wav").string();
     SF_INFO info{};
     info.samplerate = kFileRateHz;
     info.channels = 1;
