@@ -24,6 +24,8 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       analysis_(dma_capture_),
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
+      vu_meter_(surface_, layout_, analysis_),
+      clock_(machine, surface_, layout_, state_),
       keys_(machine, state_, analysis_) {}
 
 int MainProgram::Run() {
