@@ -23,6 +23,13 @@ constexpr int kMarkLabelX2 = 639;
 constexpr int kMarkTickX1 = 588;
 constexpr int kMarkTickX2 = 598;
 constexpr int kLabelFontSize = 4;
+// The hour offset is asked for in the menu's empty line, in white.
+constexpr int kEntryX1 = 378;
+constexpr int kEntryY1 = 30;
+constexpr int kEntryX2 = 639;
+constexpr int kEntryY2 = 38;
+constexpr int kEntryColour = 15;
+constexpr uint8_t kEnter = 13;
 
 std::string ZeroFilled(std::string_view text) {
   std::string filled(text);
@@ -96,6 +103,28 @@ void ClockLabels::TimeMarkKey() {
     ShowSeconds = false;
   }
   MarkStamp = kNoMark;
+}
+
+void ClockLabels::EnterTimeOffset() {
+  surface_.SetDrawingWindow(kEntryX1, kEntryY1, kEntryX2, kEntryY2, true);
+  surface_.ClearDrawingWindow();
+  surface_.SetDrawColour(kEntryColour);
+  surface_.WriteText("Enter Delta Hours: ");
+  std::string entry;
+  while (true) {
+    const uint8_t key = machine_.Keys().ReadKey();
+    if (key == kEnter) break;
+    // Every other key is taken as it comes, the two codes of an extended key included.
+    const char character = static_cast<char>(key);
+    if (entry.size() < kLongestEntry) entry += character;
+    surface_.WriteText(std::string_view(&character, 1));
+  }
+  if (const std::optional<int16_t> hours = ParseDeltaHours(entry)) TimeOffsetHours = *hours;
+  layout_.ResetScreen();
+  paging_.RestartPaging();
+  state_.CurrentRow = -1;
+  state_.MenuActive = false;
+  surface_.SetDrawColour(display::ScreenLayout::kTextColour);
 }
 
 std::optional<int16_t> ClockLabels::ParseDeltaHours(std::string_view entry) {

@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
+#include "display/waterfall_paging.h"
 #include "platform/machine.h"
 
 namespace talven::core {
@@ -20,10 +21,11 @@ class ClockLabels {
   static constexpr int16_t kMarkWindowHundredths = 200;  // a second F6 counts within this time
   static constexpr int16_t kLowestMarkRow = 9;           // marks need the nine rows above them
   static constexpr int16_t kNoMark = -1;
+  static constexpr size_t kLongestEntry = 255;  // characters of the F4 entry kept
 
   ClockLabels(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
-              ProgramState& state)
-      : machine_(machine), surface_(surface), layout_(layout), state_(state) {}
+              display::WaterfallPaging& paging, ProgramState& state)
+      : machine_(machine), surface_(surface), layout_(layout), paging_(paging), state_(state) {}
 
   // Once per frame: a label when the minute has changed.
   void ClockTick();
@@ -35,6 +37,9 @@ class ClockLabels {
                           std::string_view second_text) const;
   // F6: the second press within two seconds writes a label with seconds.
   void TimeMarkKey();
+  // F4: reads the hour offset up to Enter, echoing every key; an entry that is not a number leaves the
+  // offset as it was. The waterfall restarts at its top either way.
+  void EnterTimeOffset();
 
   // A clock value right-aligned in a width of 2 (a leading blank for 0..9).
   static std::string ClockText(int value);
@@ -54,6 +59,7 @@ class ClockLabels {
   platform::Machine& machine_;
   display::Surface& surface_;
   display::ScreenLayout& layout_;
+  display::WaterfallPaging& paging_;
   ProgramState& state_;
 };
 

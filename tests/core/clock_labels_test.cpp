@@ -21,6 +21,24 @@ class SilentRing final : public analysis::HalfRingSource {
   std::array<uint8_t, 8192> ring_{};
 };
 
+// The paging's calls to other subsystems, counted where a test cares.
+class QuietServices final : public KeyServices {
+ public:
+  void SelectArea() override {}
+  void ToggleDisplayMode() override {}
+  void EnterTimeOffset() override {}
+  void TimeMarkKey() override {}
+  void SaveImageCommand() override {}
+  void ViewStoredPictures() override {}
+  void RunAuxProgram() override {}
+  void SaveScreen() override {}
+  void HidePointer() override {}
+  void ShowPointer() override {}
+  void SetPointerPage(int16_t) override {}
+  void Beep() override {}
+  void LongBeep() override {}
+};
+
 constexpr int64_t kMicrosPerHundredth = 10'000;
 
 // A 640x350 screen with the top area drawn, on a virtual clock that starts at the given time.
@@ -31,7 +49,8 @@ struct LabelScreen {
         surface(machine.Screen(), machine.Exit(), [](std::string_view) {}),
         analysis(ring),
         layout(surface, state, analysis),
-        clock(machine, surface, layout, state) {
+        paging(surface, layout, state, services, machine),
+        clock(machine, surface, layout, paging, state) {
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
     surface.SetDisplayMode(display::Surface::kMode640x350);
@@ -62,6 +81,8 @@ struct LabelScreen {
   display::Surface surface;
   analysis::AnalysisState analysis;
   display::ScreenLayout layout;
+  QuietServices services;
+  display::WaterfallPaging paging;
   ClockLabels clock;
 };
 
@@ -268,6 +289,152 @@ TEST(ClockLabels, DeltaHoursAreASigned16BitNumber) {
                            {"1\b", std::nullopt}};
   for (const Entry& entry : entries)
     EXPECT_EQ(ClockLabels::ParseDeltaHours(entry.text), entry.value) << entry.text;
+}
+
+}  // namespace
+}  // namespace talven::core
+
+namespace talven::core {
+namespace {
+
+struct OffsetEntry {
+  const char* name;
+  std::vector<uint8_t> keys;  // before Enter
+  uint8_t extended_scan;      // an extended key after them (read as 0, then the scan code), or 0
+  std::string echo;           // what the line shows after the prompt
+  int16_t offset_after;
+};
+
+TEST(ClockLabels, EnterTimeOffsetTakesANumberUpToEnterAndRestartsTheWaterfall) {
+  const OffsetEntry entries[] = {
+      {"-3", {'-', '3'}, 0, "-3", -3},
+      {"3x", {'3', 'x'}, 0, "3x", 7},
+      {"nothing", {}, 0, "", 7},
+      {"an extended key", {'4'}, platform::scan::kF1, std::string("4\0;", 3), 7},
+  };
+  for (const OffsetEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    LabelScreen screen;
+    screen.clock.TimeOffsetHours = 7;
+    screen.state.MenuActive = true;
+    screen.state.CurrentRow = 200;
+    screen.paging.FlipCount = 3;
+    screen.paging.DrawPage = 1;
+    screen.surface.SetDrawingWindow(0, 100, 639, 100, true);
+    screen.surface.SetDrawColour(5);
+    screen.surface.DrawLine(0, 0, 639, 0);  // something in the waterfall to be cleared
+    for (uint8_t key : entry.keys) screen.machine.Keys().PushAscii(key);
+    if (entry.extended_scan != 0) screen.machine.Keys().PushExtended(entry.extended_scan);
+    // When the typed keys are used up, the line shows the prompt and the echo; then Enter comes, and a
+    // key typed after it stays for the next reader.
+    std::vector<int> shown_line;
+    screen.host.OnInputStarved([&] {
+      if (!shown_line.empty()) return;
+      shown_line = screen.Box(378, 30, 639, 38);
+      screen.machine.Keys().PushAscii(13);
+      screen.machine.Keys().PushAscii('9');
+    });
+
+    // The prompt line in white, drawn on a second screen with the same text.
+    LabelScreen reference;
+    reference.surface.SetDrawingWindow(378, 30, 639, 38, true);
+    reference.surface.ClearDrawingWindow();
+    reference.surface.SetDrawColour(15);
+    reference.surface.WriteText("Enter Delta Hours: ");
+    reference.surface.WriteText(entry.echo);
+    screen.clock.EnterTimeOffset();
+    EXPECT_EQ(shown_line, reference.Box(378, 30, 639, 38));
+    EXPECT_EQ(screen.clock.TimeOffsetHours, entry.offset_after);
+    EXPECT_EQ(screen.state.CurrentRow, -1);
+    EXPECT_FALSE(screen.state.MenuActive);
+    EXPECT_EQ(screen.paging.FlipCount, 0);
+    EXPECT_EQ(screen.paging.DrawPage, 0);
+    EXPECT_EQ(screen.surface.DrawColour(), 14);
+    EXPECT_FALSE(screen.AnyPixelIn(0, 60, 639, 349)) << "the waterfall was not cleared";
+    // The top area is the normal one again, on both pages.
+    LabelScreen fresh;
+    EXPECT_EQ(screen.Box(0, 0, 639, 59), fresh.Box(0, 0, 639, 59));
+    EXPECT_TRUE(screen.machine.Keys().KeyPressed());
+    EXPECT_EQ(screen.machine.Keys().ReadKey(), '9');
+  }
+}
+
+}  // namespace
+}  // namespace talven::core
+
+#include "core/main_program.h"
+#include "platform/audio_generators.h"
+
+namespace talven::core {
+namespace {
+
+TEST(ClockLabels, AcrossMidnightTheLabelsReadTheNewDay) {
+  const std::pair<int, const char*> cases[] = {{0, "0000Z"}, {5, "0500Z"}, {-3, "2100Z"}};
+  for (const auto& [offset, label] : cases) {
+    LabelScreen screen(23, 59, 30);
+    screen.clock.TimeOffsetHours = static_cast<int16_t>(offset);
+    screen.state.CurrentRow = 120;
+    screen.Wait(3000);
+    screen.clock.ClockTick();
+    EXPECT_EQ(screen.clock.LastMinute, 0);
+    EXPECT_EQ(screen.Box(0, 171, 30, 179), TextAlone(label, 0, 170, 0, 171, 30, 179)) << label;
+  }
+}
+
+// Ends the run after a number of frames and notes the row of each frame.
+class CountedFrames final : public FrameObserver {
+ public:
+  int quit_after = 20;
+  std::function<void(int, ProgramState&)> at_end;
+  std::function<void(int)> at_start;
+  void FrameStarting(int frame) override {
+    if (at_start) at_start(frame);
+  }
+  void FrameEnded(int frame, ProgramState& state) override {
+    if (at_end) at_end(frame, state);
+    if (frame + 1 >= quit_after) state.QuitRequested = true;
+  }
+};
+
+TEST(ClockLabels, ALabelTravelsUpWithThePages) {
+  host::HeadlessHost host(platform::DosDateTime{2026, 12, 16, 3, 14, 4, 57, 0});
+  testing::ThrowingExit exit;
+  std::ostringstream output;
+  platform::Machine machine(host, exit, output);
+  machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(700.0));
+  CountedFrames frames;
+  MainProgram program(machine, &frames);
+  frames.quit_after = 14;
+  int label_row = -1;
+  int last_minute = 4;
+  std::vector<int> label_on_page0;
+  frames.at_start = [&](int frame) {
+    if (frame == 2) machine.Keys().PushExtended(platform::scan::kF1 + 4);  // F5: near the page end
+  };
+  frames.at_end = [&](int, ProgramState& state) {
+    if (machine.Now().minute == last_minute || label_row >= 0) return;
+    // The label of 14:05 was written beside the row of this frame (before the increment).
+    label_row = state.CurrentRow - 1;
+    last_minute = machine.Now().minute;
+    for (int y = label_row + 51; y <= label_row + 60; ++y)
+      for (int x = 0; x <= 41; ++x) label_on_page0.push_back(machine.Screen().PagePixels(0)[y * 640 + x]);
+  };
+  try {
+    program.Run();
+  } catch (const testing::ProgramEnded&) {
+  }
+  ASSERT_GE(label_row, 280);  // drawn within the last ten rows, which the last band carries over
+  ASSERT_LE(label_row, 289);
+  EXPECT_EQ(program.Paging().FlipCount, 1);
+  EXPECT_EQ(machine.Screen().VisiblePage(), 1);
+  // On the page shown now, the label and its tick stand ten rows higher.
+  std::vector<int> label_on_page1;
+  for (int y = label_row + 41; y <= label_row + 50; ++y)
+    for (int x = 0; x <= 41; ++x) label_on_page1.push_back(machine.Screen().PagePixels(1)[y * 640 + x]);
+  EXPECT_EQ(label_on_page1, label_on_page0);
+  int ink = 0;
+  for (int value : label_on_page0) ink += value == 14;
+  EXPECT_GT(ink, 30);
 }
 
 }  // namespace
