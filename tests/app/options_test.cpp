@@ -22,10 +22,26 @@ TEST(OptionsTest, DefaultsWithoutArguments) {
 }
 
 TEST(OptionsTest, ReadsEveryPlatformOption) {
-  const ParseResult result =
-      Parse({"--headless", "--frames", "12", "--script", "s.txt", "--screenshot", "out.png", "--input",
-             "tone:1000", "--sb-base", "0x240", "--scale", "2", "--fullscreen", "--clock",
-             "2026-12-16 23:59:30", "--state-dump", "state.txt", "--utc", "--ega"});
+  const ParseResult result = Parse({"--headless",
+                                    "--frames",
+                                    "12",
+                                    "--script",
+                                    "s.txt",
+                                    "--screenshot",
+                                    "out.png",
+                                    "--input",
+                                    "tone:1000",
+                                    "--sb-base",
+                                    "0x240",
+                                    "--scale",
+                                    "2",
+                                    "--fullscreen",
+                                    "--clock",
+                                    "2026-12-16 23:59:30",
+                                    "--state-dump",
+                                    "state.txt",
+                                    "--utc",
+                                    "--ega"});
   ASSERT_TRUE(result.options) << result.error;
   const Options& options = *result.options;
   EXPECT_TRUE(options.headless);

@@ -16,17 +16,18 @@ is_yellow() {
   [ "${pixel:0:6}" = "FFFF55" ]
 }
 
-# The axis tick at 300 Hz (column 25) spans screen rows 55..59. In 640x480 the window (640x480 at scale
-# 1 on this desktop) shows it at those rows; in 640x350 the picture is stretched to 4:3, the tick lands
-# at window rows 75..82 and row 57 is empty.
+# The axis tick at 1300 Hz (column 516) spans screen rows 55..59. In 640x480 the window (640x480 at
+# scale 1 on this desktop) shows it at those rows; in 640x350 the picture is stretched to 4:3, the tick
+# lands at window rows 75..82 and row 57 is empty. (The ticks at the left end can be covered by a minute
+# label written in the first rows after the switch.)
 expect_mode() {
   local file=$1 mode=$2
   if [ "$mode" = 480 ]; then
-    is_yellow "$file" 25 57 || e2e_fail "$file: no axis tick at row 57, not the 640x480 picture"
-    is_yellow "$file" 25 79 && e2e_fail "$file: an axis tick at row 79, not the 640x480 picture"
+    is_yellow "$file" 516 57 || e2e_fail "$file: no axis tick at row 57, not the 640x480 picture"
+    is_yellow "$file" 516 79 && e2e_fail "$file: an axis tick at row 79, not the 640x480 picture"
   else
-    is_yellow "$file" 25 79 || e2e_fail "$file: no axis tick at row 79, not the 640x350 picture"
-    is_yellow "$file" 25 57 && e2e_fail "$file: an axis tick at row 57, not the 640x350 picture"
+    is_yellow "$file" 516 79 || e2e_fail "$file: no axis tick at row 79, not the 640x350 picture"
+    is_yellow "$file" 516 57 && e2e_fail "$file: an axis tick at row 57, not the 640x350 picture"
   fi
   return 0
 }
