@@ -104,8 +104,8 @@ void DisplayModes::ShowNoHiResMessage() {
 }
 
 int DisplayModes::MessageFontSize() {
-  // At the size the messages were drawn in before, they ran far past the right edge of the screen;
-  // the operator has to read why the mode did not change, so they get the largest size that fits.
+  // At size 6 the messages would run far past the right edge of the screen; the operator has to read
+  // why the mode did not change, so they get the largest size at which they fit from their left edge.
   for (int size = kWantedMessageSize; size > kSmallestMessageSize; --size) {
     surface_.SetTextFont(Surface::kFontTriplex, Surface::kDirectionHorizontal, size);
     const int widest = std::max(surface_.TextWidth(kNoHiResText), surface_.TextWidth(kReturningText));
