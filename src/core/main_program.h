@@ -8,6 +8,7 @@
 #include "capture/half_wait_services.h"
 #include "capture/sound_card.h"
 #include "core/clock_labels.h"
+#include "core/display_modes.h"
 #include "core/frame_observer.h"
 #include "core/key_commands.h"
 #include "core/key_services.h"
@@ -91,6 +92,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   display::FrequencyReadout readout_;
   pointer::Pointer pointer_;
   ClockLabels clock_;
+  DisplayModes display_modes_;
   KeyCommands keys_;
   int frame_number_ = 0;
   bool capture_running_ = false;

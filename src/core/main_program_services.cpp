@@ -6,9 +6,9 @@
 namespace talven::core {
 
 void MainProgram::SelectArea() {}
-void MainProgram::ToggleDisplayMode() {}
-void MainProgram::EnterTimeOffset() {}
-void MainProgram::TimeMarkKey() {}
+void MainProgram::ToggleDisplayMode() { display_modes_.ToggleDisplayMode(); }
+void MainProgram::EnterTimeOffset() { clock_.EnterTimeOffset(); }
+void MainProgram::TimeMarkKey() { clock_.TimeMarkKey(); }
 void MainProgram::SaveImageCommand() {}
 void MainProgram::ViewStoredPictures() {}
 void MainProgram::RunAuxProgram() {}
