@@ -24,7 +24,8 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       analysis_(dma_capture_),
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
-      keys_(machine, state_, analysis_) {}
+      paging_(surface_, layout_, state_, *this, machine),
+      keys_(machine, state_, analysis_, surface_, layout_, paging_, *this) {}
 
 int MainProgram::Run() {
   StartUp();

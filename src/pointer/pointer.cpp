@@ -20,4 +20,6 @@ void Pointer::SetPointerPosition(int16_t x, int16_t y) {
   PointerY = y;
 }
 
+void Pointer::SetPointerPage(int16_t /*page*/) {}
+
 }  // namespace talven::pointer

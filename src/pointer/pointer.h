@@ -12,6 +12,7 @@ class Pointer {
   void HidePointer();
   void PollPointer();
   void SetPointerPosition(int16_t x, int16_t y);
+  void SetPointerPage(int16_t page);
 
   int16_t PointerX = 0;
   int16_t PointerY = 0;

@@ -68,6 +68,7 @@ void Surface::EnterMode(int mode) {
 }
 
 void Surface::LeaveGraphicsMode() {
+  status_ = kStatusOk;
   if (graphics_shown_) video_.SetTextMode();
   graphics_shown_ = false;
 }
@@ -129,6 +130,7 @@ void Surface::SetPixel(int x, int y, int colour) {
 }
 
 void Surface::SetFill(int pattern, int colour) {
+  status_ = kStatusOk;
   if (pattern != kFillEmpty && pattern != kFillSolid) {
     status_ = kStatusError;
     return;
