@@ -26,6 +26,7 @@ enum OptionId : int {
   kClock,
   kStateDump,
   kLogFrames,
+  kGifPalette,
 };
 
 constexpr option kLongOptions[] = {
@@ -43,6 +44,7 @@ constexpr option kLongOptions[] = {
     {"clock", required_argument, nullptr, kClock},
     {"state-dump", required_argument, nullptr, kStateDump},
     {"log-frames", required_argument, nullptr, kLogFrames},
+    {"gif-palette", no_argument, nullptr, kGifPalette},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -143,6 +145,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       case kLogFrames:
         options.frame_log_path = optarg;
         break;
+      case kGifPalette:
+        options.gif_palette = true;
+        break;
       case '?':
       default: {
         const std::string offending =
@@ -177,7 +182,9 @@ std::string UsageText(const std::string& program_name) {
          "      --clock TIME       headless wall clock at start, \"YYYY-MM-DD HH:MM:SS\"\n"
          "      --state-dump FILE  write the status values as key=value lines when the program ends\n"
          "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
-         "CpuTime\n";
+         "CpuTime\n"
+         "      --gif-palette      saved GIF files also carry the 16 display colours, so that other\n"
+         "                         programs show them in their true colours\n";
 }
 
 }  // namespace talven::app

@@ -17,6 +17,7 @@
 #include "display/surface/surface.h"
 #include "display/vu_meter.h"
 #include "display/waterfall_paging.h"
+#include "export/image_save.h"
 #include "platform/machine.h"
 #include "pointer/pointer.h"
 
@@ -41,6 +42,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   analysis::SpectrumRow& Row() { return spectrum_row_; }
   display::WaterfallPaging& Paging() { return paging_; }
   KeyCommands& Keys() { return keys_; }
+  image_export::ImageSave& Export() { return image_save_; }
 
  private:
   void InitState();
@@ -90,6 +92,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   display::VuMeter vu_meter_;
   display::FrequencyReadout readout_;
   pointer::Pointer pointer_;
+  image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_, state_};
   ClockLabels clock_;
   KeyCommands keys_;
   int frame_number_ = 0;

@@ -9,10 +9,10 @@ void MainProgram::SelectArea() {}
 void MainProgram::ToggleDisplayMode() {}
 void MainProgram::EnterTimeOffset() {}
 void MainProgram::TimeMarkKey() {}
-void MainProgram::SaveImageCommand() {}
+void MainProgram::SaveImageCommand() { image_save_.SaveImageCommand(); }
 void MainProgram::ViewStoredPictures() {}
 void MainProgram::RunAuxProgram() {}
-void MainProgram::SaveScreen() {}
+void MainProgram::SaveScreen() { image_save_.SaveScreen(); }
 void MainProgram::HidePointer() { pointer_.HidePointer(); }
 void MainProgram::ShowPointer() { pointer_.ShowPointer(); }
 void MainProgram::SetPointerPage(int16_t page) { pointer_.SetPointerPage(page); }

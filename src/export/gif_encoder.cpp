@@ -180,57 +180,68 @@ void GifEncoder::EncodePixels(GifOutput& output, int minimum_code_size) {
   int32_t* const keys = KeyTable.data();
   uint16_t* const codes = CodeTable.data();
 
-  // NextPixel in rows: left to right, then top to bottom, the progress marker moving on after the last
-  // pixel of each row has been read. The prefix starts as the first pixel.
-  // Locals, so that the table stores cannot make the compiler read the bounds again.
+  // NextPixel, a run of a row at a time: the pixels are read one by one through the surface, left to
+  // right and top to bottom, into a local run, and the progress marker moves on as soon as the last
+  // pixel of a row has been read. The run only lets the string search go on without the surface calls
+  // between its steps; the marker never touches a row still to be read.
+  std::array<uint8_t, kPixelRun> run{};
   const int left = left_;
   const int right = right_;
   const int bottom = bottom_;
-  int prefix = surface_.ReadPixel(left, top_);
-  std::fill_n(keys, kHashSize, kEmptySlot);
-  writer.PutCode(writer.ClearCode);
+  int prefix = -1;  // the first pixel starts it
 
-  int first_x = left + 1;
   for (int y = top_; y <= bottom; ++y) {
-    for (int x = first_x; x <= right; ++x) {
-      const int pixel = surface_.ReadPixel(x, y);
-      const int32_t key = (pixel << kKeyShift) + prefix;
-      int slot = (pixel << kHashShift) ^ prefix;
-      if (keys[slot] == key) {
-        prefix = codes[slot];
-        continue;
+    for (int run_left = left; run_left <= right; run_left += kPixelRun) {
+      const int run_length = std::min(kPixelRun, right - run_left + 1);
+      for (int i = 0; i < run_length; ++i)
+        run[static_cast<std::size_t>(i)] = static_cast<uint8_t>(surface_.ReadPixel(run_left + i, y));
+      if (run_left + run_length > right) MoveProgressMarker(y + 1);
+
+      int i = 0;
+      if (prefix < 0) {
+        prefix = run[0];
+        std::fill_n(keys, kHashSize, kEmptySlot);
+        writer.PutCode(writer.ClearCode);
+        i = 1;
       }
-      if (keys[slot] >= 0) {
-        // Secondary probe; a slot holding 0 or less ends it.
-        const int step = slot == 0 ? 1 : kHashSize - slot;
-        bool found = false;
-        do {
-          slot -= step;
-          if (slot < 0) slot += kHashSize;
-          if (keys[slot] == key) {
-            found = true;
-            break;
-          }
-        } while (keys[slot] > 0);
-        if (found) {
+      for (; i < run_length; ++i) {
+        const int pixel = run[static_cast<std::size_t>(i)];
+        const int32_t key = (pixel << kKeyShift) + prefix;
+        int slot = (pixel << kHashShift) ^ prefix;
+        if (keys[slot] == key) {
           prefix = codes[slot];
           continue;
         }
-      }
-      writer.PutCode(prefix);
-      prefix = pixel;
-      if (writer.NextCode < kCodeLimit) {
-        codes[slot] = static_cast<uint16_t>(writer.NextCode++);
-        keys[slot] = key;
-      } else {
-        std::fill_n(keys, kHashSize, kEmptySlot);
-        writer.NextCode = writer.ClearCode + 2;
-        writer.ClearPending = true;
-        writer.PutCode(writer.ClearCode);
+        if (keys[slot] >= 0) {
+          // Secondary probe; a slot holding 0 or less ends it.
+          const int step = slot == 0 ? 1 : kHashSize - slot;
+          bool found = false;
+          do {
+            slot -= step;
+            if (slot < 0) slot += kHashSize;
+            if (keys[slot] == key) {
+              found = true;
+              break;
+            }
+          } while (keys[slot] > 0);
+          if (found) {
+            prefix = codes[slot];
+            continue;
+          }
+        }
+        writer.PutCode(prefix);
+        prefix = pixel;
+        if (writer.NextCode < kCodeLimit) {
+          codes[slot] = static_cast<uint16_t>(writer.NextCode++);
+          keys[slot] = key;
+        } else {
+          std::fill_n(keys, kHashSize, kEmptySlot);
+          writer.NextCode = writer.ClearCode + 2;
+          writer.ClearPending = true;
+          writer.PutCode(writer.ClearCode);
+        }
       }
     }
-    first_x = left;
-    MoveProgressMarker(y + 1);
   }
 
   // The last marked row is painted black: the bottom row of a whole-screen save is left black.

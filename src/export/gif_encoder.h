@@ -27,6 +27,7 @@ class GifEncoder {
   static constexpr int kCodeLimit = 4096;
   static constexpr int kBlockLimit = 254;  // a data sub-block never holds 255 bytes
   static constexpr int kHashShift = 4;
+  static constexpr int kPixelRun = 1024;  // pixels read ahead of the string search, at most a row
   static constexpr int kMarkerColour = 13;
   static constexpr int kRunTimeHeapOverflow = 203;
 
