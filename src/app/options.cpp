@@ -28,6 +28,7 @@ enum OptionId : int {
   kLogFrames,
   kEga,
   kUtc,
+  kGifPalette,
 };
 
 constexpr option kLongOptions[] = {
@@ -47,6 +48,7 @@ constexpr option kLongOptions[] = {
     {"log-frames", required_argument, nullptr, kLogFrames},
     {"ega", no_argument, nullptr, kEga},
     {"utc", no_argument, nullptr, kUtc},
+    {"gif-palette", no_argument, nullptr, kGifPalette},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -153,6 +155,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       case kLogFrames:
         options.frame_log_path = optarg;
         break;
+      case kGifPalette:
+        options.gif_palette = true;
+        break;
       case '?':
       default: {
         const std::string offending =
@@ -189,7 +194,9 @@ std::string UsageText(const std::string& program_name) {
          "      --ega              a display without the 640x480 mode, as an EGA card had\n"
          "      --state-dump FILE  write the status values as key=value lines when the program ends\n"
          "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
-         "CpuTime\n";
+         "CpuTime\n"
+         "      --gif-palette      saved GIF files also carry the 16 display colours, so that other\n"
+         "                         programs show them in their true colours\n";
 }
 
 }  // namespace talven::app

@@ -28,6 +28,7 @@ struct Options {
   bool ega = false;                                  // a display whose tallest mode is 640x350
   std::string state_dump_path;
   std::string frame_log_path;
+  bool gif_palette = false;  // saved GIF files carry a global colour table
 };
 
 struct ParseResult {

@@ -99,6 +99,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   // still exist when they run.
   if (program == Program::kTalven) {
     core::MainProgram talven(machine, &driver);
+    talven.Export().SetGifOptions({.global_palette = options.gif_palette});
     driver.SetStatusSource([&talven](BatchDriver& batch) {
       batch.NoteStatus("CpuTimeText", talven.Capture().CpuTimeText);
       batch.NoteStatus("Gain", std::to_string(talven.Analysis().Gain()));

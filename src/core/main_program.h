@@ -18,6 +18,7 @@
 #include "display/surface/surface.h"
 #include "display/vu_meter.h"
 #include "display/waterfall_paging.h"
+#include "export/image_save.h"
 #include "platform/machine.h"
 #include "pointer/pointer.h"
 
@@ -42,6 +43,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   analysis::SpectrumRow& Row() { return spectrum_row_; }
   display::WaterfallPaging& Paging() { return paging_; }
   KeyCommands& Keys() { return keys_; }
+  image_export::ImageSave& Export() { return image_save_; }
 
  private:
   void InitState();
@@ -91,6 +93,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   display::VuMeter vu_meter_;
   display::FrequencyReadout readout_;
   pointer::Pointer pointer_;
+  image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_, state_};
   ClockLabels clock_;
   DisplayModes display_modes_;
   KeyCommands keys_;

@@ -19,6 +19,7 @@ TEST(OptionsTest, DefaultsWithoutArguments) {
   EXPECT_FALSE(result.options->headless);
   EXPECT_FALSE(result.options->utc);
   EXPECT_FALSE(result.options->ega);
+  EXPECT_FALSE(result.options->gif_palette);
 }
 
 TEST(OptionsTest, ReadsEveryPlatformOption) {
@@ -41,7 +42,8 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
                                     "--state-dump",
                                     "state.txt",
                                     "--utc",
-                                    "--ega"});
+                                    "--ega",
+                                    "--gif-palette"});
   ASSERT_TRUE(result.options) << result.error;
   const Options& options = *result.options;
   EXPECT_TRUE(options.headless);
@@ -58,6 +60,7 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
   EXPECT_EQ(options.state_dump_path, "state.txt");
   EXPECT_TRUE(options.utc);
   EXPECT_TRUE(options.ega);
+  EXPECT_TRUE(options.gif_palette);
 }
 
 TEST(OptionsTest, RejectsBadOptionsNamingThem) {

@@ -187,6 +187,12 @@ TEST_F(WaterfallPagingTest, ClearingOnPage1StartsAgainOnPage0WithTheFirstChangeT
 // The 640x480 geometry, put in place directly: one page, no band copies, the save offer at row 419.
 class HiResPagingTest : public WaterfallPagingTest {
  protected:
+  // A full 640x480 waterfall offers the image save; Esc at its prompt saves nothing.
+  HiResPagingTest() {
+    test.host.OnInputStarved([this] { test.machine.Keys().PushAscii(kEscapeKey); });
+  }
+  static constexpr uint8_t kEscapeKey = 27;
+
   void SwitchToHiRes(core::MainProgram& program) {
     program.Surface().SetDisplayMode(Surface::kMode640x480);
     program.State().HiResMode = true;
