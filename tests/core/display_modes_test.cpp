@@ -179,6 +179,10 @@ TEST_F(DisplayModesTest, In640x480TheWaterfallFillsFourHundredTwentyRowsThenRest
     if (frame == 1) PushF3ViaMenu();
     if (frame == 2) machine.Keys().PushExtended(kF5);  // to row 415
   };
+  // The full page offers the image save: leave its prompt with Esc, which saves nothing.
+  host.on_input_wait = [&] {
+    if (!machine.Keys().KeyPressed()) machine.Keys().PushAscii(27);
+  };
   frames.at_end = [&](int frame, ProgramState& state) {
     rows.push_back(state.CurrentRow);
     if (frame == 5) {
