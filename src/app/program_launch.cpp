@@ -6,6 +6,7 @@
 
 #include "app/batch_driver.h"
 #include "core/main_program.h"
+#include "viewer/directory_files.h"
 #include "viewer/viewer_program.h"
 
 namespace talven::app {
@@ -75,7 +76,8 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     });
     machine.Exit().End(talven.Run());
   }
-  viewer::ViewerProgram talview(machine);
+  viewer::DirectoryFiles viewer_files;
+  viewer::ViewerProgram talview(machine, viewer_files);
   machine.Exit().End(talview.Run());
 }
 
