@@ -6,7 +6,7 @@
 
 #include "app/batch_driver.h"
 #include "core/main_program.h"
-#include "viewer/directory_files.h"
+#include "viewer/dos_viewer_files.h"
 #include "viewer/viewer_program.h"
 
 namespace talven::app {
@@ -76,7 +76,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     });
     machine.Exit().End(talven.Run());
   }
-  viewer::DirectoryFiles viewer_files;
+  viewer::DosViewerFiles viewer_files(machine.Files());
   viewer::ViewerProgram talview(machine, viewer_files);
   machine.Exit().End(talview.Run());
 }

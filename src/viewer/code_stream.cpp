@@ -20,6 +20,26 @@ void CodeStream::Release() {
   code_end_ = 0;
 }
 
+bool CodeStream::Append(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    if (!OverflowInUse()) {
+      const size_t count = std::min(bytes.size(), kBlockSize - code_end_);
+      std::memcpy(code_buffer_.data() + code_end_, bytes.data(), count);
+      code_end_ += count;
+      bytes = bytes.subspan(count);
+      if (code_end_ == kBlockSize && !StartOverflowBlock()) return false;
+      continue;
+    }
+    std::vector<uint8_t>& block = overflow_.back();
+    if (block.size() == kOverflowFill) return true;  // the last block allowed is full: the rest is dropped
+    const size_t count = std::min(bytes.size(), kOverflowFill - block.size());
+    block.insert(block.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(count));
+    bytes = bytes.subspan(count);
+    if (block.size() == kOverflowFill && !StartOverflowBlock()) return false;
+  }
+  return true;
+}
+
 bool CodeStream::StartOverflowBlock() {
   if (overflow_.size() == kMaxOverflowBlocks) return true;
   if (!HeapHasBlock()) return false;

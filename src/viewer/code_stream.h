@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <vector>
 
 #include "viewer/viewer_files.h"
@@ -29,17 +30,8 @@ class CodeStream {
   bool AllocateCodeBuffer();
   void Release();
 
-  // Gathering: appends one data byte. False when an overflow block was needed and the heap had none.
-  bool Append(uint8_t byte) {
-    if (!OverflowInUse()) {
-      code_buffer_[code_end_++] = byte;
-      return code_end_ < kBlockSize || StartOverflowBlock();
-    }
-    std::vector<uint8_t>& block = overflow_.back();
-    if (block.size() == kOverflowFill) return true;  // the last block allowed is full: dropped
-    block.push_back(byte);
-    return block.size() < kOverflowFill || StartOverflowBlock();
-  }
+  // Gathering: appends data bytes. False when an overflow block was needed and the heap had none.
+  bool Append(std::span<const uint8_t> bytes);
   bool OverflowInUse() const { return !overflow_.empty(); }
 
   // Reading: whether `width` more bits are there to read.

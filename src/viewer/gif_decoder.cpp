@@ -133,12 +133,11 @@ bool GifDecoder::SkipExtensionsToImage(PictureFileReader& reader) {
 
 bool GifDecoder::GatherCompressedData(PictureFileReader& reader) {
   // A file that ends before its 0-length block keeps the data read so far.
+  std::array<uint8_t, UINT8_MAX> block{};
   for (uint8_t length = reader.ReadByte(); length != 0 && !reader.PastEnd(); length = reader.ReadByte()) {
-    for (int i = 0; i < length; ++i) {
-      const uint8_t byte = reader.ReadByte();
-      if (reader.PastEnd()) return true;
-      if (!code_stream_.Append(byte)) return false;
-    }
+    const size_t got = reader.ReadBytes(std::span(block).first(length));
+    if (!code_stream_.Append(std::span(block).first(got))) return false;
+    if (got < length) return true;
   }
   return true;
 }

@@ -58,11 +58,17 @@ class GifDecoder {
   bool KeyStopsPicture();
   void PictureEndWait();
 
+  // Pixels of a row are collected and drawn together when the row ends or the decode stops.
   void PlotPixel(uint8_t pixel) {
-    surface_.SetPixel(PlotX, PlotY, pixel);
+    row_pixels_[static_cast<size_t>(PlotX - x_origin_)] = pixel;
     if (++PlotX == row_end_) NextRow();
   }
+  void PlotString(std::span<const uint8_t> pixels);
+  void DrawRowSoFar() {
+    surface_.SetPixelRun(x_origin_, PlotY, std::span(row_pixels_).first(static_cast<size_t>(PlotX - x_origin_)));
+  }
   void NextRow();
+  bool DecodeCodeStream();
 
   platform::Machine& machine_;
   display::Surface& surface_;
@@ -93,9 +99,11 @@ class GifDecoder {
   int y_origin_ = 0;
   int row_end_ = 0;
   bool image_complete_ = false;
+  std::vector<uint8_t> row_pixels_;
 
   std::array<uint16_t, kTableSize> PrefixTable{};
   std::array<uint8_t, kTableSize> SuffixTable{};
+  std::array<uint16_t, kTableSize> StringLength{};  // pixels in each code's string
   std::array<uint8_t, kOutputStackSize> OutputStack{};
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "viewer/viewer_files.h"
@@ -30,6 +32,22 @@ class PictureFileReader {
   uint16_t ReadWord() {
     const uint8_t low = ReadByte();
     return static_cast<uint16_t>(low | (ReadByte() << 8));
+  }
+  // Takes up to out.size() bytes, fewer only at the end of the file; returns how many.
+  size_t ReadBytes(std::span<uint8_t> out) {
+    size_t done = 0;
+    while (done < out.size()) {
+      if (position_ == filled_) {
+        ReadByte();  // reads the next block, or notes the end
+        if (past_end_) break;
+        --position_;
+      }
+      const size_t count = std::min(out.size() - done, filled_ - position_);
+      std::memcpy(out.data() + done, input_buffer_.data() + position_, count);
+      position_ += count;
+      done += count;
+    }
+    return done;
   }
   void Skip(size_t count) {
     for (size_t i = 0; i < count && !past_end_; ++i) ReadByte();

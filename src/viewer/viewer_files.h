@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/dos/dos_errors.h"
+
 namespace talven::viewer {
 
 // The DOS file services the viewer reads its list and pictures through: files of the current
@@ -11,8 +13,8 @@ namespace talven::viewer {
 class ViewerFiles {
  public:
   // DOS error codes the viewer tells apart.
-  static constexpr int kFileNotFound = 2;
-  static constexpr int kAccessDenied = 5;
+  static constexpr int kFileNotFound = platform::dos_error::kFileNotFound;
+  static constexpr int kAccessDenied = platform::dos_error::kAccessDenied;
 
   virtual ~ViewerFiles() = default;
   // Opens an existing file for reading (and writing, when `read_write`); returns a handle of 0 or

@@ -75,6 +75,8 @@ class Surface {
   int DrawColour() const { return draw_colour_; }
   int HighestColour() const { return kHighestColour; }
   void SetPixel(int x, int y, int colour);
+  // SetPixel for each colour in turn, from (x, y) rightwards: one clip and one copy for a whole run.
+  void SetPixelRun(int x, int y, std::span<const uint8_t> colours);
   int ReadPixel(int x, int y);
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRectangle(int x1, int y1, int x2, int y2);
