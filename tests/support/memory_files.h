@@ -14,6 +14,7 @@ namespace talven::testing {
 class MemoryFiles final : public viewer::ViewerFiles {
  public:
   size_t free_heap = 480 * 1024;
+  int heap_checks_until_full = -1;  // after this many heap checks the heap has no free block; -1 never
   std::function<void()> on_close;  // runs after every close
   int open_count = 0;
   int close_count = 0;
@@ -31,6 +32,12 @@ class MemoryFiles final : public viewer::ViewerFiles {
     for (const std::string& locked : read_only_)
       if (read_write && locked == key) return -kAccessDenied;
     ++open_count;
+    for (size_t handle = 0; handle < open_.size(); ++handle) {
+      if (open_[handle].bytes == nullptr) {
+        open_[handle] = Open_{&found->second, 0};
+        return static_cast<int>(handle);
+      }
+    }
     open_.push_back(Open_{&found->second, 0});
     return static_cast<int>(open_.size() - 1);
   }
@@ -46,7 +53,11 @@ class MemoryFiles final : public viewer::ViewerFiles {
     ++close_count;
     if (on_close) on_close();
   }
-  size_t LargestFreeBlock() override { return free_heap; }
+  size_t LargestFreeBlock() override {
+    if (heap_checks_until_full == 0) return 0;
+    if (heap_checks_until_full > 0) --heap_checks_until_full;
+    return free_heap;
+  }
 
  private:
   struct Open_ {
