@@ -25,7 +25,10 @@ class MemoryFiles final : public viewer::ViewerFiles {
   }
   void MakeReadOnly(const std::string& name) { read_only_.push_back(Upper(name)); }
 
+  std::vector<std::string> opened_names;  // every name an open was asked for
+
   int Open(std::string_view name, bool read_write) override {
+    opened_names.emplace_back(name);
     const std::string key = Upper(std::string(name));
     const auto found = files_.find(key);
     if (found == files_.end()) return -kFileNotFound;
