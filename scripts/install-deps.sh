@@ -9,10 +9,11 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libfftw3-dev
   xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
   clang-format clang-tidy
+  clang libgif-dev python3-pil
 )
 if [ "${1:-}" = "--runtime-only" ]; then
   PACKAGES=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libsamplerate0-dev
-            libpng-dev console-data hershey-fonts-data libgtest-dev libbenchmark-dev libfftw3-dev)
+            libpng-dev console-data hershey-fonts-data libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev)
 fi
 
 missing=()
