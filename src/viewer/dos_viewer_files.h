@@ -10,7 +10,8 @@ class DosViewerFiles final : public ViewerFiles {
   explicit DosViewerFiles(platform::DosFiles& files) : files_(files) {}
 
   int Open(std::string_view name, bool read_write) override {
-    const auto opened = files_.Open(name, read_write ? platform::DosAccess::kReadWrite : platform::DosAccess::kRead);
+    const auto opened =
+        files_.Open(name, read_write ? platform::DosAccess::kReadWrite : platform::DosAccess::kRead);
     return opened.Ok() ? opened.value : -opened.error;
   }
   long Read(int handle, std::span<uint8_t> buffer) override {

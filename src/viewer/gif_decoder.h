@@ -65,7 +65,8 @@ class GifDecoder {
   }
   void PlotString(std::span<const uint8_t> pixels);
   void DrawRowSoFar() {
-    surface_.SetPixelRun(x_origin_, PlotY, std::span(row_pixels_).first(static_cast<size_t>(PlotX - x_origin_)));
+    surface_.SetPixelRun(x_origin_, PlotY,
+                         std::span(row_pixels_).first(static_cast<size_t>(PlotX - x_origin_)));
   }
   void NextRow();
   bool DecodeCodeStream();

@@ -37,7 +37,8 @@ std::string_view DosErrorText(int dos_error) {
 
 ViewerProgram::ViewerProgram(platform::Machine& machine, ViewerFiles& files)
     : machine_(machine),
-      surface_(machine.Screen(), machine.Exit(), [&machine](std::string_view line) { machine.WriteLine(line); }),
+      surface_(machine.Screen(), machine.Exit(),
+               [&machine](std::string_view line) { machine.WriteLine(line); }),
       decoder_(machine, surface_, files),
       picture_list_(files, kListFileName) {}
 
@@ -57,8 +58,8 @@ int ViewerProgram::Run() {
 }
 
 void ViewerProgram::ListFileError(int dos_error) {
-  machine_.WriteLine("Runtime error " + std::to_string(dos_error) + ": cannot read " + std::string(kListFileName) +
-                     " (" + std::string(DosErrorText(dos_error)) + ")");
+  machine_.WriteLine("Runtime error " + std::to_string(dos_error) + ": cannot read " +
+                     std::string(kListFileName) + " (" + std::string(DosErrorText(dos_error)) + ")");
   machine_.Exit().End(dos_error);
 }
 

@@ -14,11 +14,11 @@ struct IndexedPicture {
 
 // How giflib writes a test picture.
 struct GifLayout {
-  int bits = 4;            // bits per pixel of the colour table(s) and the code size
+  int bits = 4;  // bits per pixel of the colour table(s) and the code size
   bool interlaced = false;
   bool global_table = true;
   bool local_table = false;
-  int image_left = 0;      // written into the image descriptor
+  int image_left = 0;  // written into the image descriptor
   int image_top = 0;
 };
 

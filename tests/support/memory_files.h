@@ -15,7 +15,7 @@ class MemoryFiles final : public viewer::ViewerFiles {
  public:
   size_t free_heap = 480 * 1024;
   int heap_checks_until_full = -1;  // after this many heap checks the heap has no free block; -1 never
-  std::function<void()> on_close;  // runs after every close
+  std::function<void()> on_close;   // runs after every close
   int open_count = 0;
   int close_count = 0;
 

@@ -49,7 +49,8 @@ inline std::vector<uint8_t> ExpectedScreen(const IndexedPicture& picture, int sc
   std::vector<uint8_t> screen(static_cast<size_t>(kWidth) * screen_height, 0);
   for (int y = 0; y < std::min(picture.height, screen_height); ++y)
     for (int x = 0; x < std::min(picture.width, kWidth); ++x)
-      screen[static_cast<size_t>(y) * kWidth + x] = picture.pixels[static_cast<size_t>(y) * picture.width + x] & 15;
+      screen[static_cast<size_t>(y) * kWidth + x] =
+          picture.pixels[static_cast<size_t>(y) * picture.width + x] & 15;
   return screen;
 }
 

@@ -50,7 +50,8 @@ struct HandMadeGif {
     for (size_t at = 0; at < data.size(); at += 255) {
       const size_t length = std::min<size_t>(255, data.size() - at);
       out.push_back(static_cast<uint8_t>(length));
-      out.insert(out.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + length));
+      out.insert(out.end(), data.begin() + static_cast<long>(at),
+                 data.begin() + static_cast<long>(at + length));
     }
     out.push_back(0);
     out.push_back(';');

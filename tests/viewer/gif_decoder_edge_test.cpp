@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "host/headless/virtual_time_base.h"
-
 #include "viewer/decoder_rig.h"
 #include "viewer/gif_bytes.h"
 #include "viewer/gif_decoder.h"
@@ -48,23 +47,34 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, CodeStreamTest,
     ::testing::Values(
         // The entry made after code 3 brings NextCode to 8: the codes after it are 4 bits wide.
-        StreamCase{"plain", kPlain.Bytes({{kClear, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {kEnd, 4}}), true, {1, 2, 3, 0}},
+        StreamCase{"plain",
+                   kPlain.Bytes({{kClear, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {kEnd, 4}}),
+                   true,
+                   {1, 2, 3, 0}},
         // Code 6 is NextCode: the previous string (1) and its own first pixel.
-        StreamCase{"code_equal_to_next_code", kPlain.Bytes({{kClear, 3}, {1, 3}, {6, 3}, {kEnd, 3}}), true, {1, 1, 1, 0}},
+        StreamCase{"code_equal_to_next_code",
+                   kPlain.Bytes({{kClear, 3}, {1, 3}, {6, 3}, {kEnd, 3}}),
+                   true,
+                   {1, 1, 1, 0}},
         StreamCase{"no_clear_code_first", kPlain.Bytes({{2, 3}, {6, 3}, {kEnd, 3}}), true, {2, 2, 2, 0}},
         StreamCase{"clear_then_end", kPlain.Bytes({{kClear, 3}, {kEnd, 3}}), true, {0, 0, 0, 0}},
         // A code above NextCode has no string: the decode stops, the pixels so far stay.
-        StreamCase{"code_beyond_table", kPlain.Bytes({{kClear, 3}, {3, 3}, {7, 3}, {kEnd, 3}}), false, {3, 0, 0, 0}},
-        StreamCase{"table_code_after_clear", kPlain.Bytes({{kClear, 3}, {6, 3}, {kEnd, 3}}), false, {0, 0, 0, 0}},
+        StreamCase{
+            "code_beyond_table", kPlain.Bytes({{kClear, 3}, {3, 3}, {7, 3}, {kEnd, 3}}), false, {3, 0, 0, 0}},
+        StreamCase{
+            "table_code_after_clear", kPlain.Bytes({{kClear, 3}, {6, 3}, {kEnd, 3}}), false, {0, 0, 0, 0}},
         StreamCase{"no_end_code", kPlain.Bytes({{kClear, 3}, {1, 3}, {2, 3}}), false, {1, 2, 0, 0}},
         // The last pixel of the image ends the decode; more data draws nothing.
         StreamCase{"more_pixels_than_image",
-                   HandMadeGif{.image_width = 2, .image_height = 1}.Bytes({{kClear, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 3}}),
-                   true, {1, 2, 0, 0}},
+                   HandMadeGif{.image_width = 2, .image_height = 1}.Bytes(
+                       {{kClear, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 3}}),
+                   true,
+                   {1, 2, 0, 0}},
         StreamCase{"extension_skipped",
                    HandMadeGif{.before_image = {'!', 0xFE, 3, 'a', 'b', 'c', 0}}.Bytes(
                        {{kClear, 3}, {3, 3}, {kEnd, 3}}),
-                   true, {3, 0, 0, 0}}),
+                   true,
+                   {3, 0, 0, 0}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct BadFile {
@@ -100,13 +110,13 @@ std::vector<uint8_t> Then(std::vector<uint8_t> bytes, uint8_t byte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
-    ::testing::Values(BadFile{"gif89a", HandMadeGif{.signature = "GIF89a"}.Bytes({{kClear, 3}, {kEnd, 3}}), true},
-                      BadFile{"lower_case_signature", HandMadeGif{.signature = "gif87a"}.Bytes({{kEnd, 3}}), true},
-                      BadFile{"empty", {}, true},
-                      BadFile{"signature_only", {'G', 'I', 'F', '8', '7', 'a'}, true},
-                      BadFile{"trailer_instead_of_image", Then(Cut(kPlain.Bytes({{kEnd, 3}}), 13), ';'), false},
-                      BadFile{"ends_after_screen_descriptor", Cut(kPlain.Bytes({{kEnd, 3}}), 13), false},
-                      BadFile{"cut_in_image_descriptor", Cut(kPlain.Bytes({{kEnd, 3}}), 20), false}),
+    ::testing::Values(
+        BadFile{"gif89a", HandMadeGif{.signature = "GIF89a"}.Bytes({{kClear, 3}, {kEnd, 3}}), true},
+        BadFile{"lower_case_signature", HandMadeGif{.signature = "gif87a"}.Bytes({{kEnd, 3}}), true},
+        BadFile{"empty", {}, true}, BadFile{"signature_only", {'G', 'I', 'F', '8', '7', 'a'}, true},
+        BadFile{"trailer_instead_of_image", Then(Cut(kPlain.Bytes({{kEnd, 3}}), 13), ';'), false},
+        BadFile{"ends_after_screen_descriptor", Cut(kPlain.Bytes({{kEnd, 3}}), 13), false},
+        BadFile{"cut_in_image_descriptor", Cut(kPlain.Bytes({{kEnd, 3}}), 20), false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GifDecoderTest, CodeSizesOutsideTwoToEightAreRefused) {
@@ -157,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnopenedTest,
 
 TEST(GifDecoderTest, NoRoomForTheOverflowBufferClearsTheScreenWithoutPrompt) {
   const auto picture = testing::RandomPicture(640, 200, 4, 3);  // about 80000 bytes of data
-  const std::vector<uint8_t> file = testing::EncodeWithGiflib(picture, testing::GifLayout{4, false, false, false});
+  const std::vector<uint8_t> file =
+      testing::EncodeWithGiflib(picture, testing::GifLayout{4, false, false, false});
   DecoderRig rig;
   rig.files.heap_checks_until_full = 2;
   rig.answer_prompt = false;  // a prompt would wait for ever
@@ -183,7 +194,8 @@ TEST(GifDecoderTest, DataAroundTheOverflowMoveDecodesWhole) {
 TEST(GifDecoderTest, KeyStopsThePictureWhereItIs) {
   const auto picture = testing::RandomPicture(640, 350, 4, 5);
   DecoderRig rig;
-  rig.files.Add("PICTURE.GIF", testing::EncodeWithGiflib(picture, testing::GifLayout{4, false, false, false}));
+  rig.files.Add("PICTURE.GIF",
+                testing::EncodeWithGiflib(picture, testing::GifLayout{4, false, false, false}));
   rig.machine.machine.Keys().PushAscii('x');
   EXPECT_TRUE(rig.decoder.DecodePicture("PICTURE.GIF", 0, 0));
   const auto drawn = std::count_if(rig.shown.begin(), rig.shown.end(), [](uint8_t p) { return p != 0; });

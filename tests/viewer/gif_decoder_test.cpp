@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Rows wrap at the image width; the screen cuts them at its right edge.
                       ForeignFile{"wider_than_screen", 1000, 300, Kind::kRandom, kTalvenLike, 350},
                       ForeignFile{"taller_than_screen", 200, 600, Kind::kRandom, kTalvenLike, 480},
-                      ForeignFile{"image_offset", 100, 50, Kind::kRandom, GifLayout{4, false, true, false, 30, 40}, 350}),
+                      ForeignFile{"image_offset", 100, 50, Kind::kRandom,
+                                  GifLayout{4, false, true, false, 30, 40}, 350}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(ViewerProgramTest, ListShowsTheFileRowsWithoutExtensionsAndThePrompt) {
   display::Surface surface(reference.machine.Screen(), reference.exit, [](std::string_view) {});
   surface.OpenGraphics();
   surface.SetDisplayMode(display::Surface::kMode640x350);
-  surface.WriteTextAt(15, 0, "A                 WATER1            NOISE             MORNING           B12      ");
+  surface.WriteTextAt(15, 0,
+                      "A                 WATER1            NOISE             MORNING           B12      ");
   surface.WriteTextAt(15, 10, "LAST       TAB      ");
   surface.WriteTextAt(0, 170, "Enter file name to view:");
   surface.WriteTextAt(4, 190, "( < ESC > to exit... )");
@@ -98,7 +99,8 @@ TEST(ViewerProgramTest, ListRowsFollowTheirRules) {
   };
   const std::vector<Case> cases = {
       // Before any non-empty line an empty one is no file row; after a file row it is a blank row.
-      {{"", "A.GIF", "", "", " x", "", "B"}, {std::nullopt, "A      ", "", "", std::nullopt, std::nullopt, "B"}},
+      {{"", "A.GIF", "", "", " x", "", "B"},
+       {std::nullopt, "A      ", "", "", std::nullopt, std::nullopt, "B"}},
       {{"a.gif", "[.]", "1.GIF"}, {std::nullopt, std::nullopt, std::nullopt}},
       {{"X.GIF.GIF", "Y.gif"}, {"X            ", "Y.gif"}},
       {{"No files found"}, {"No files found"}},
@@ -106,7 +108,8 @@ TEST(ViewerProgramTest, ListRowsFollowTheirRules) {
   };
   for (const Case& test : cases) {
     ListRows rows;
-    for (size_t i = 0; i < test.lines.size(); ++i) EXPECT_EQ(rows.Row(test.lines[i]), test.rows[i]) << test.lines[i];
+    for (size_t i = 0; i < test.lines.size(); ++i)
+      EXPECT_EQ(rows.Row(test.lines[i]), test.rows[i]) << test.lines[i];
   }
 }
 
