@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev
   xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
   clang-format clang-tidy
+  clang python3-pil
 )
 if [ "${1:-}" = "--runtime-only" ]; then
   PACKAGES=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libsoxr-dev

@@ -13,5 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build_dir/talven" --headless --input demo --frames 20 --screenshot "$work/talven.png" >/dev/null
 printf '0 key Esc\n' >"$work/esc.script"
-"$build_dir/talview" --headless --script "$work/esc.script" >/dev/null
+printf 'A.GIF\r\n' >"$work/tlv.PIC"
+(cd "$work" && "$build_dir/talview" --headless --script "$work/esc.script" >/dev/null)
+# A short fuzzing run of the picture decoder (scripts/fuzz-decoder.sh runs it for longer).
+"$root/scripts/fuzz-decoder.sh" 20 >"$work/fuzz.log" 2>&1 || { tail -40 "$work/fuzz.log"; exit 1; }
 echo "sanitizer runs clean"

@@ -8,6 +8,7 @@
 #include "app/start_checks.h"
 #include "core/main_program.h"
 #include "platform/text/quoted_text.h"
+#include "viewer/dos_viewer_files.h"
 #include "viewer/viewer_program.h"
 
 namespace talven::app {
@@ -107,7 +108,8 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     });
     machine.Exit().End(talven.Run());
   }
-  viewer::ViewerProgram talview(machine);
+  viewer::DosViewerFiles viewer_files(machine.Files());
+  viewer::ViewerProgram talview(machine, viewer_files);
   machine.Exit().End(talview.Run());
 }
 

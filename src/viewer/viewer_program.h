@@ -1,29 +1,43 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "display/surface/surface.h"
 #include "platform/machine.h"
+#include "viewer/gif_decoder.h"
+#include "viewer/list_file.h"
+#include "viewer/viewer_files.h"
 
 namespace talven::viewer {
 
-// The picture viewer's main program: start-up, the viewing loop and the end. So far the loop only
-// reads keys until Esc; the picture list and the decoder come later.
+// The picture viewer's main program: it lists the pictures named in the directory listing
+// "TLV.PIC", asks for a name, shows that picture and comes back to the list until Esc.
 class ViewerProgram {
  public:
-  explicit ViewerProgram(platform::Machine& machine);
+  static constexpr std::string_view kListFileName = "TLV.PIC";
+  static constexpr size_t kLongestName = 13;
+
+  ViewerProgram(platform::Machine& machine, ViewerFiles& files);
 
   int Run();
 
   display::Surface& Surface() { return surface_; }
+  GifDecoder& Decoder() { return decoder_; }
   uint8_t PromptKey = 0;
+  std::string PictureName;
 
  private:
   void ViewingLoop();
-  void ShowPictureList() {}
+  void ShowPictureList();
   void AskPictureName();
+  void ShowReadError();
+  // Ends the program with the run-time I/O error for the list file.
+  [[noreturn]] void ListFileError(int dos_error);
 
   platform::Machine& machine_;
   display::Surface surface_;
+  GifDecoder decoder_;
+  ListFile picture_list_;
 };
 
 }  // namespace talven::viewer

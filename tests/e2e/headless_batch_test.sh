@@ -43,8 +43,13 @@ expect_usage_error 'is a live capture device, which --headless cannot follow' \
   "$TALVEN" --headless --input nosuchdevice
 [ ! -s out.log ] || e2e_fail "the program started: $(cat out.log)"
 
-# The viewer runs headless too and ends on Esc.
+# The viewer runs headless too and ends on Esc; without its list file it stops with DOS's code 2.
 printf '0 key Esc\n' >esc.script
+"$TALVIEW" --headless --script esc.script >nolist.log 2>&1
+code=$?
+[ "$code" -eq 2 ] || e2e_fail "talview without TLV.PIC exited with $code, expected 2"
+grep -q 'TLV.PIC' nolist.log || e2e_fail "talview without TLV.PIC said: $(cat nolist.log)"
+printf 'A.GIF\r\n' >tlv.PIC
 "$TALVIEW" --headless --script esc.script --screenshot view.png >view.log 2>&1 || e2e_fail "talview ended with $?"
 
 "$TALVEN" --version | grep -q '^talven 3\.2' || e2e_fail "--version"

@@ -129,6 +129,20 @@ void Surface::SetPixel(int x, int y, int colour) {
   video_.MarkChanged();
 }
 
+void Surface::SetPixelRun(int x, int y, std::span<const uint8_t> colours) {
+  status_ = kStatusOk;
+  if (!Drawable()) return;
+  const int64_t screen_y = int64_t{y} + window_.top;
+  if (screen_y < clip_.top || screen_y > clip_.bottom) return;
+  const int64_t first = std::max<int64_t>(int64_t{x} + window_.left, clip_.left);
+  const int64_t last = std::min<int64_t>(int64_t{x} + window_.left + std::ssize(colours) - 1, clip_.right);
+  if (first > last) return;
+  uint8_t* out = DrawPixels() + Offset(static_cast<int>(first), static_cast<int>(screen_y));
+  const uint8_t* in = colours.data() + (first - x - window_.left);
+  for (int64_t i = 0; i <= last - first; ++i) out[i] = ColourOf(in[i]);
+  video_.MarkChanged();
+}
+
 void Surface::SetFill(int pattern, int colour) {
   status_ = kStatusOk;
   if (pattern != kFillEmpty && pattern != kFillSolid) {

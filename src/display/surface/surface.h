@@ -84,6 +84,8 @@ class Surface {
     if (!ScreenRect().Contains(screen_x, screen_y)) return 0;
     return DrawPixels()[Offset(screen_x, screen_y)];
   }
+  // SetPixel for each colour in turn, from (x, y) rightwards: one clip and one copy for a whole run.
+  void SetPixelRun(int x, int y, std::span<const uint8_t> colours);
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRectangle(int x1, int y1, int x2, int y2);
   void SetFill(int pattern, int colour);
