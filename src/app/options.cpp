@@ -24,6 +24,7 @@ enum OptionId : int {
   kClock,
   kStateDump,
   kLogFrames,
+  kNoMouse,
 };
 
 constexpr option kLongOptions[] = {
@@ -41,6 +42,7 @@ constexpr option kLongOptions[] = {
     {"clock", required_argument, nullptr, kClock},
     {"state-dump", required_argument, nullptr, kStateDump},
     {"log-frames", required_argument, nullptr, kLogFrames},
+    {"no-mouse", no_argument, nullptr, kNoMouse},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -94,6 +96,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         break;
       case kListInputs:
         options.list_inputs = true;
+        break;
+      case kNoMouse:
+        options.no_mouse = true;
         break;
       case kScale:
         if (!ParseNumber(optarg, 10, number) || number < 1 || number > 16)
@@ -164,6 +169,7 @@ std::string UsageText(const std::string& program_name) {
          "      --sb-base HEX      port of the emulated sound card (210..260, default 220)\n"
          "      --scale N          window scale (default: the largest that fits)\n"
          "      --fullscreen       start in fullscreen (Alt-Enter toggles)\n"
+         "      --no-mouse         run without a mouse driver (the program then draws its own arrow)\n"
          "      --headless         run without a window on virtual time, as fast as the input allows\n"
          "                         (the default input is then demo)\n"
          "      --frames N         end after N frames, as Alt-X would\n"

@@ -26,6 +26,7 @@ struct Options {
   std::optional<platform::DosDateTime> start_clock;  // headless wall clock at start
   std::string state_dump_path;
   std::string frame_log_path;
+  bool no_mouse = false;  // the machine has no mouse driver
 };
 
 struct ParseResult {

@@ -45,6 +45,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
 
   platform::ProcessExit process_exit;
   platform::Machine machine(setup.host, process_exit, std::cout);
+  if (options.no_mouse) machine.Mouse().present = false;
 
   if (program == Program::kTalven) {
     const std::string input = options.input_given || !options.headless ? options.input : "demo";

@@ -24,6 +24,8 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       analysis_(dma_capture_),
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
+      pointer_(machine.MouseServices(), machine.Screen(), surface_, machine.Exit()),
+      readout_(surface_, layout_, pointer_, paging_),
       keys_(machine, state_, analysis_) {}
 
 int MainProgram::Run() {

@@ -71,8 +71,8 @@ class MainProgram final : private capture::HalfWaitServices {
   display::ScreenLayout layout_;
   display::WaterfallPaging paging_;
   display::VuMeter vu_meter_;
-  display::FrequencyReadout readout_;
   pointer::Pointer pointer_;
+  display::FrequencyReadout readout_;
   ClockLabels clock_;
   KeyCommands keys_;
   int frame_number_ = 0;
