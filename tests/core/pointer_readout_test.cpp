@@ -57,13 +57,13 @@ class PointerReadoutTest : public ::testing::Test {
     return pixels;
   }
   // A readout line as the surface draws its text, in light grey on black.
-  std::vector<int> Rendered(const std::string& text) {
+  std::vector<int> RenderedAt(int y, const std::string& text) {
     display::Surface& surface = program->Surface();
     surface.OpenGraphics();
     surface.SetDisplayMode(display::Surface::kMode640x350);
     surface.SetDrawColour(display::FrequencyReadout::kReadoutColour);
-    surface.WriteTextAt(490, 20, text);
-    return Box(0, 490, 20, 639, 28);
+    surface.WriteTextAt(490, y, text);
+    return Box(0, 490, y, 639, y + 8);
   }
 
   std::unique_ptr<testing::TestMachine> test = std::make_unique<testing::TestMachine>();
@@ -103,10 +103,23 @@ TEST_F(PointerReadoutTest, LeftClickShowsTheFrequencyAndARightClickTheOffsetOnBo
             }
           });
   ASSERT_EQ(code, 0);
-  EXPECT_EQ(frequency_page0, Rendered("Freq:   902 hz"));
+  EXPECT_EQ(frequency_page0, RenderedAt(20, "Freq:   902 hz"));
   EXPECT_EQ(frequency_page1, frequency_page0);
-  EXPECT_EQ(offset_page0, Rendered("Offset: 408 hz"));
+  EXPECT_EQ(offset_page0, RenderedAt(30, "Offset: 408 hz"));
   EXPECT_EQ(offset_page1, offset_page0);
+}
+
+TEST_F(PointerReadoutTest, AClickSoonAfterAReadoutIsNotLost) {
+  // A quick right click in the frame after the left one, while the left click's hold-off still runs.
+  std::vector<int> offset;
+  ASSERT_EQ(Run("2 mouse 320 200\n2 press left\n3 release left\n3 mouse 520 100\n3 press right\n"
+                "3 release right\n",
+                4,
+                [&](MainProgram&, int frame) {
+                  if (frame == 3) offset = Box(0, 490, 30, 639, 38);
+                }),
+            0);
+  EXPECT_EQ(offset, RenderedAt(30, "Offset: 408 hz"));
 }
 
 TEST_F(PointerReadoutTest, ARightClickAloneShowsNothing) {
