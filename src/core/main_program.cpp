@@ -24,9 +24,10 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       analysis_(dma_capture_),
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
+      paging_(surface_, layout_, state_, *this, machine),
       pointer_(machine.MouseServices(), machine.Screen(), surface_, machine.Exit()),
       readout_(surface_, layout_, pointer_, paging_),
-      keys_(machine, state_, analysis_) {}
+      keys_(machine, state_, analysis_, surface_, layout_, paging_, *this) {}
 
 int MainProgram::Run() {
   StartUp();

@@ -10,6 +10,7 @@
 #include "core/clock_labels.h"
 #include "core/frame_observer.h"
 #include "core/key_commands.h"
+#include "core/key_services.h"
 #include "core/program_state.h"
 #include "display/frequency_readout.h"
 #include "display/screen_layout.h"
@@ -23,7 +24,7 @@ namespace talven::core {
 
 // The main program: start-up, the frame cycle that turns each completed half of the capture ring into
 // one waterfall row, and shutdown. It owns every subsystem and wires them to each other.
-class MainProgram final : private capture::HalfWaitServices {
+class MainProgram final : private capture::HalfWaitServices, private KeyServices {
  public:
   explicit MainProgram(platform::Machine& machine, FrameObserver* observer = nullptr);
 
@@ -31,13 +32,15 @@ class MainProgram final : private capture::HalfWaitServices {
   int Run();
 
   // Short alert on the PC speaker.
-  void Beep();
+  void Beep() override;
 
   ProgramState& State() { return state_; }
   display::Surface& Surface() { return surface_; }
   analysis::AnalysisState& Analysis() { return analysis_; }
   capture::DmaCapture& Capture() { return dma_capture_; }
   analysis::SpectrumRow& Row() { return spectrum_row_; }
+  display::WaterfallPaging& Paging() { return paging_; }
+  KeyCommands& Keys() { return keys_; }
 
  private:
   void InitState();
@@ -58,6 +61,20 @@ class MainProgram final : private capture::HalfWaitServices {
   int16_t& ReadoutHoldoff() override;
   void ReadoutStep() override;
   int16_t CurrentRow() const override;
+
+  // What the keys and the paging reach in other subsystems (main_program_services.cpp).
+  void SelectArea() override;
+  void ToggleDisplayMode() override;
+  void EnterTimeOffset() override;
+  void TimeMarkKey() override;
+  void SaveImageCommand() override;
+  void ViewStoredPictures() override;
+  void RunAuxProgram() override;
+  void SaveScreen() override;
+  void HidePointer() override;
+  void ShowPointer() override;
+  void SetPointerPage(int16_t page) override;
+  void LongBeep() override;
 
   platform::Machine& machine_;
   FrameObserver* observer_;

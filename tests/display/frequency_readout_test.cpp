@@ -19,6 +19,24 @@ class SilentRing final : public analysis::HalfRingSource {
   std::array<uint8_t, 8192> ring_{};
 };
 
+// The paging's services, none of which a readout reaches.
+class NoServices final : public core::KeyServices {
+ public:
+  void SelectArea() override {}
+  void ToggleDisplayMode() override {}
+  void EnterTimeOffset() override {}
+  void TimeMarkKey() override {}
+  void SaveImageCommand() override {}
+  void ViewStoredPictures() override {}
+  void RunAuxProgram() override {}
+  void SaveScreen() override {}
+  void HidePointer() override {}
+  void ShowPointer() override {}
+  void SetPointerPage(int16_t) override {}
+  void Beep() override {}
+  void LongBeep() override {}
+};
+
 class FrequencyReadoutTest : public ::testing::Test {
  protected:
   FrequencyReadoutTest()
@@ -27,6 +45,7 @@ class FrequencyReadoutTest : public ::testing::Test {
         analysis(ring),
         layout(surface, state, analysis),
         pointer(driver, test.machine.Screen(), surface, test.machine.Exit()),
+        paging(surface, layout, state, services, test.machine),
         readout(surface, layout, pointer, paging) {
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
@@ -78,6 +97,7 @@ class FrequencyReadoutTest : public ::testing::Test {
   ScreenLayout layout;
   pointer_testing::FakeMouseInterrupt driver;
   pointer::Pointer pointer;
+  NoServices services;
   WaterfallPaging paging;
   FrequencyReadout readout;
 };

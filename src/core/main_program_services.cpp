@@ -1,0 +1,21 @@
+#include "core/main_program.h"
+
+// What the keys and the waterfall paging reach in other subsystems. Commands whose subsystem is not
+// here yet do nothing.
+
+namespace talven::core {
+
+void MainProgram::SelectArea() {}
+void MainProgram::ToggleDisplayMode() {}
+void MainProgram::EnterTimeOffset() {}
+void MainProgram::TimeMarkKey() {}
+void MainProgram::SaveImageCommand() {}
+void MainProgram::ViewStoredPictures() {}
+void MainProgram::RunAuxProgram() {}
+void MainProgram::SaveScreen() {}
+void MainProgram::HidePointer() { pointer_.HidePointer(); }
+void MainProgram::ShowPointer() { pointer_.ShowPointer(); }
+void MainProgram::SetPointerPage(int16_t page) { pointer_.SetPointerPage(page); }
+void MainProgram::LongBeep() { paging_.LongBeep(); }
+
+}  // namespace talven::core
