@@ -157,5 +157,58 @@ TEST_F(PointerReadoutTest, APointerJustAboveTheNextRowIsLiftedOutOfIt) {
   EXPECT_TRUE(test->machine.Mouse().warp_pending);
 }
 
+TEST_F(PointerReadoutTest, AfterAPageChangeReadoutsGoOnBothPagesAndDrawingStaysOnTheShownPage) {
+  // The first page change comes in the frame that draws row 289 (frame 289); page 1 is shown for the
+  // ten frames after it.
+  std::vector<int> frequency_page0, frequency_page1, offset_page0, offset_page1;
+  std::vector<int> shown_pages;
+  int tone_after_readout = 0;
+  const int code =
+      Run("100 mouse 320 200\n100 press left\n101 release left\n"
+          "292 mouse 520 100\n292 press right\n293 release right\n",
+          297, [&](MainProgram&, int frame) {
+            if (frame == 291) {
+              frequency_page0 = Box(0, 490, 20, 639, 28);
+              frequency_page1 = Box(1, 490, 20, 639, 28);
+            }
+            if (frame == 296) {
+              offset_page0 = Box(0, 490, 30, 639, 38);
+              offset_page1 = Box(1, 490, 30, 639, 38);
+              // The row of frame 295 (row 285, screen row 345) went to the shown page, tone and all.
+              tone_after_readout = Pixel(1, 369, 345);
+            }
+            shown_pages.push_back(test->machine.Screen().VisiblePage());
+          });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(shown_pages[288], 0);
+  EXPECT_EQ(shown_pages[289], 1);
+  EXPECT_EQ(shown_pages[296], 1);
+  // The readout of frame 100 was written on both pages, so the page change keeps it in view.
+  EXPECT_EQ(frequency_page1, RenderedAt(20, "Freq:   902 hz"));
+  EXPECT_EQ(frequency_page0, frequency_page1);
+  EXPECT_EQ(offset_page1, RenderedAt(30, "Offset: 408 hz"));
+  EXPECT_EQ(offset_page0, offset_page1);
+  EXPECT_NE(tone_after_readout, 0);
+  // The driver was told the page, and its pointer is shown again after the change.
+  EXPECT_EQ(test->machine.MouseServices().Page(), 1);
+  EXPECT_TRUE(test->machine.Mouse().cursor_shown);
+}
+
+TEST_F(PointerReadoutTest, WithoutADriverThePageChangeDrawsTheSoftwareArrow) {
+  // No driver: the pointer stays at (0, 0), so the arrow's corner is (1, 1); its first show is the
+  // one at the first page change.
+  std::vector<int> tip_before, tip_after;
+  ASSERT_EQ(Run("0 nomouse\n", 290,
+                [&](MainProgram&, int frame) {
+                  if (frame == 288) tip_before = {Pixel(0, 1, 1), Pixel(0, 2, 2)};
+                }),
+            0);
+  EXPECT_NE(tip_before, (std::vector<int>{0, 15}));
+  EXPECT_EQ(test->machine.Screen().VisiblePage(), 1);
+  EXPECT_EQ(Pixel(1, 1, 1), 0);   // the outline's tip
+  EXPECT_EQ(Pixel(1, 2, 2), 15);  // the body
+  EXPECT_FALSE(test->machine.Mouse().cursor_shown);
+}
+
 }  // namespace
 }  // namespace talven::core
