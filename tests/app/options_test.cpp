@@ -17,13 +17,14 @@ TEST(OptionsTest, DefaultsWithoutArguments) {
   EXPECT_EQ(result.options->sb_base_port, 0x220);
   EXPECT_EQ(result.options->frames, -1);
   EXPECT_FALSE(result.options->headless);
+  EXPECT_FALSE(result.options->no_mouse);
 }
 
 TEST(OptionsTest, ReadsEveryPlatformOption) {
   const ParseResult result =
       Parse({"--headless", "--frames", "12", "--script", "s.txt", "--screenshot", "out.png", "--input",
              "tone:1000", "--sb-base", "0x240", "--scale", "2", "--fullscreen", "--clock",
-             "2026-12-16 23:59:30", "--state-dump", "state.txt"});
+             "2026-12-16 23:59:30", "--state-dump", "state.txt", "--no-mouse"});
   ASSERT_TRUE(result.options) << result.error;
   const Options& options = *result.options;
   EXPECT_TRUE(options.headless);
@@ -38,6 +39,7 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
   EXPECT_EQ(options.start_clock->hour, 23);
   EXPECT_EQ(options.start_clock->second, 30);
   EXPECT_EQ(options.state_dump_path, "state.txt");
+  EXPECT_TRUE(options.no_mouse);
 }
 
 TEST(OptionsTest, RejectsBadOptionsNamingThem) {
