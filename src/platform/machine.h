@@ -55,7 +55,7 @@ class Machine {
   MouseDriver mouse_driver_{mouse_, video_};
   PortBus port_bus_;
   PhysicalMemory physical_memory_;
-  DmaController dma_controller_{host_, physical_memory_, port_bus_};
+  DmaController dma_controller_{host_, physical_memory_, port_bus_, &mouse_};
   SoundBlasterDsp sound_blaster_{port_bus_, dma_controller_, host_.Time()};
 };
 
