@@ -1,6 +1,7 @@
 # A private display (Xvfb) and sound server (PulseAudio with a null sink) for driving the programs
 # for real on a machine that has neither. Source this file, then:
 #   av_start            starts both; exports DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER, SDL_AUDIODRIVER
+#                       (the screen is AV_SCREEN, default 1024x768x24)
 #   av_stop             stops exactly the processes av_start started, by PID, and removes its files
 #   av_play_tone HZ S   plays a sine of HZ hertz for S seconds into the sink (background; AV_TONE_PID)
 # Whatever is played into the sink "vsink" is heard on the default capture source (its monitor).
@@ -20,7 +21,7 @@ av_start() {
   export HOME=$AV_DIR/home
   mkdir -p "$HOME"
 
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$AV_DIR/display" \
+  Xvfb -displayfd 3 -screen 0 "${AV_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$AV_DIR/display" \
     2>"$AV_DIR/xvfb.log" &
   AV_XVFB_PID=$!
   local _

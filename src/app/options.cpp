@@ -29,6 +29,7 @@ enum OptionId : int {
   kEga,
   kUtc,
   kGifPalette,
+  kNoMouse,
 };
 
 constexpr option kLongOptions[] = {
@@ -49,6 +50,7 @@ constexpr option kLongOptions[] = {
     {"ega", no_argument, nullptr, kEga},
     {"utc", no_argument, nullptr, kUtc},
     {"gif-palette", no_argument, nullptr, kGifPalette},
+    {"no-mouse", no_argument, nullptr, kNoMouse},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -110,6 +112,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         break;
       case kUtc:
         options.utc = true;
+        break;
+      case kNoMouse:
+        options.no_mouse = true;
         break;
       case kScale:
         if (!ParseNumber(optarg, 10, number) || number < 1 || number > 16)
@@ -184,6 +189,7 @@ std::string UsageText(const std::string& program_name) {
          "      --sb-base HEX      port of the emulated sound card (210..260, default 220)\n"
          "      --scale N          window scale (default: the largest that fits)\n"
          "      --fullscreen       start in fullscreen (Alt-Enter toggles)\n"
+         "      --no-mouse         run without a mouse driver (the program then draws its own arrow)\n"
          "      --headless         run without a window on virtual time, as fast as the input allows\n"
          "                         (the default input is then demo)\n"
          "      --frames N         end after N frames, as Alt-X would\n"

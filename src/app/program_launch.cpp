@@ -83,6 +83,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   platform::ProcessExit process_exit;
   platform::Machine machine(setup.host, process_exit, std::cout);
   if (options.ega) machine.Screen().SetLargestGraphicsHeight(platform::Video::kEgaLargestHeight);
+  if (options.no_mouse) machine.Mouse().present = false;
 
   if (program == Program::kTalven) {
     if (auto refusal = ConnectAudioInput(options, setup, machine)) return Refuse(program, *refusal);

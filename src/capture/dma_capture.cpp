@@ -104,8 +104,14 @@ void DmaCapture::ServePointer() {
     services_.SetPointerPosition(static_cast<int16_t>(pointer_x),
                                  static_cast<int16_t>(pointer_y - kPointerLiftRows));
   }
+  // The hold-off spaces the readouts of a button held down. A fresh press is served at once: with the
+  // poll passes paced to the samples the hold-off lasts 0.6 to 0.9 s, and a click inside it would be
+  // lost.
+  const uint16_t buttons = services_.PointerButtons();
+  const bool fresh_press = buttons != 0 && buttons != buttons_last_pass_;
+  buttons_last_pass_ = buttons;
   int16_t& holdoff = services_.ReadoutHoldoff();
-  if (holdoff < 1 && services_.PointerButtons() != 0) services_.ReadoutStep();
+  if ((holdoff < 1 || fresh_press) && buttons != 0) services_.ReadoutStep();
   if (holdoff > 0) --holdoff;
 }
 

@@ -80,6 +80,7 @@ class DmaCapture final : public analysis::HalfRingSource {
   HalfWaitServices& services_;
   platform::MemoryMapping mapping_;
   uint16_t ready_half_offset_ = 0;
+  uint16_t buttons_last_pass_ = 0;  // the pointer's buttons in the previous poll pass
 };
 
 }  // namespace talven::capture

@@ -26,6 +26,8 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       layout_(surface_, state_, analysis_),
       paging_(surface_, layout_, state_, *this, machine),
       vu_meter_(surface_, layout_, analysis_),
+      pointer_(machine.MouseServices(), machine.Screen(), surface_, machine.Exit()),
+      readout_(surface_, layout_, pointer_, paging_),
       clock_(machine, surface_, layout_, paging_, state_),
       display_modes_(machine, surface_, layout_, paging_, state_, *this,
                      [this] {

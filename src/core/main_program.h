@@ -91,8 +91,8 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   display::ScreenLayout layout_;
   display::WaterfallPaging paging_;
   display::VuMeter vu_meter_;
-  display::FrequencyReadout readout_;
   pointer::Pointer pointer_;
+  display::FrequencyReadout readout_;
   image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_, state_};
   ClockLabels clock_;
   DisplayModes display_modes_;

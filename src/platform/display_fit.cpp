@@ -15,6 +15,18 @@ int ScaleToMouse(int offset, int shown_extent, int mouse_extent) {
   const int64_t scaled = int64_t{offset} * mouse_extent / shown_extent;
   return static_cast<int>(std::clamp<int64_t>(scaled, 0, mouse_extent - 1));
 }
+
+// The middle of the window pixels that map to one mouse coordinate, so that mapping back gives it again.
+int MouseToScale(int mouse_offset, int shown_extent, int mouse_extent) {
+  if (shown_extent <= 0 || mouse_extent <= 0) return 0;
+  const int64_t offset = std::clamp(mouse_offset, 0, mouse_extent - 1);
+  const auto first_at = [&](int64_t coordinate) {
+    return (coordinate * shown_extent + mouse_extent - 1) / mouse_extent;  // rounded up
+  };
+  const int64_t first = first_at(offset);
+  const int64_t last = std::max(first, first_at(offset + 1) - 1);
+  return static_cast<int>((first + last) / 2);
+}
 }  // namespace
 
 int MonitorHeight(int frame_width) { return frame_width * kAspectHeight / kAspectWidth; }
@@ -52,6 +64,11 @@ MousePoint WindowToMouse(const ShownRect& shown, int window_x, int window_y, int
                          int mouse_rows) {
   return {ScaleToMouse(window_x - shown.x, shown.width, mouse_width),
           ScaleToMouse(window_y - shown.y, shown.height, mouse_rows)};
+}
+
+MousePoint MouseToWindow(const ShownRect& shown, int mouse_x, int mouse_y, int mouse_width, int mouse_rows) {
+  return {shown.x + MouseToScale(mouse_x, shown.width, mouse_width),
+          shown.y + MouseToScale(mouse_y, shown.height, mouse_rows)};
 }
 
 }  // namespace talven::platform

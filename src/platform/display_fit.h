@@ -32,5 +32,8 @@ struct MousePoint {
   bool operator==(const MousePoint&) const = default;
 };
 MousePoint WindowToMouse(const ShownRect& shown, int window_x, int window_y, int mouse_width, int mouse_rows);
+// The window point at which the host's pointer shows a mouse driver position: the inverse of
+// WindowToMouse (for a picture at least as large as the driver's coordinates).
+MousePoint MouseToWindow(const ShownRect& shown, int mouse_x, int mouse_y, int mouse_width, int mouse_rows);
 
 }  // namespace talven::platform

@@ -8,6 +8,7 @@
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/mouse/mouse_driver.h"
 #include "platform/physical_memory.h"
 #include "platform/port_bus.h"
 #include "platform/program_exit.h"
@@ -27,6 +28,8 @@ class Machine {
   Video& Screen() { return video_; }
   Keyboard& Keys() { return keyboard_; }
   HostMouse& Mouse() { return mouse_; }
+  // The mouse driver's int 33h services, on the host mouse.
+  MouseDriver& MouseServices() { return mouse_driver_; }
   // The I/O ports, the memory DMA reaches, the DMA controller and the sound card on them.
   PortBus& Ports() { return port_bus_; }
   PhysicalMemory& Memory() { return physical_memory_; }
@@ -52,6 +55,7 @@ class Machine {
   Video video_;
   Keyboard keyboard_;
   HostMouse mouse_;
+  MouseDriver mouse_driver_{mouse_, video_};
   PortBus port_bus_;
   PhysicalMemory physical_memory_;
   DmaController dma_controller_{host_, physical_memory_, port_bus_, &mouse_};

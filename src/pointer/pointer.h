@@ -1,25 +1,68 @@
 #pragma once
 #include <cstdint>
 
+#include "display/surface/surface.h"
+#include "platform/mouse/mouse_interrupt.h"
+#include "platform/program_exit.h"
+#include "platform/video.h"
+#include "pointer/software_arrow.h"
+
 namespace talven::pointer {
 
-// The pointer: position and buttons polled from the mouse driver, and the show/hide nesting.
-// Only the state and the entry points exist yet; the driver and the software arrow come later.
+// The program's only contact with the pointing device: the mouse driver reached through int 33h,
+// polled (no handler is installed), with a show/hide nesting level. Without a driver the software
+// arrow stands in for the driver's pointer.
 class Pointer {
  public:
+  enum class VideoKind { kText, kGraphics };
+  struct Window {
+    int16_t Left = 0;
+    int16_t Top = 0;
+    int16_t Right = 0;
+    int16_t Bottom = 0;
+  };
+
+  // The module's start: no images yet, the exit cleanup registered, and a first PointerReset (which
+  // sees the video mode the program started in).
+  Pointer(platform::MouseInterrupt& driver, const platform::Video& video, display::Surface& surface,
+          platform::ProgramExit& program_exit);
+
+  // Finds and resets the driver and sets every default from the video mode in force.
   void PointerReset();
+  // One nesting level each way; shown at level 0.
   void ShowPointer();
   void HidePointer();
+  // Position and buttons from the driver; latches presses into PointerPressed.
   void PollPointer();
+  // Clamped into PointerWindow here; the driver gets the values as given.
   void SetPointerPosition(int16_t x, int16_t y);
+  void SetPointerWindow(int16_t left, int16_t top, int16_t right, int16_t bottom);
+  // The display page the driver draws its pointer on.
   void SetPointerPage(int16_t page);
 
   int16_t PointerX = 0;
   int16_t PointerY = 0;
-  uint16_t PointerButtons = 0;
+  uint16_t PointerButtons = 0;  // bit 0 left, bit 1 right
   bool PointerPresent = false;
   uint16_t ButtonCount = 0;
-  bool PointerPressed = false;
+  bool PointerPressed = false;  // set by PollPointer, cleared by its consumer
+  int16_t ShowLevel = -1;
+  bool PointerDrawn = false;
+  Window PointerWindow;
+  VideoKind Kind = VideoKind::kText;
+  int TextColumns = 0;
+  int TextRows = 0;
+  SoftwareArrow Arrow;
+
+ private:
+  void ReadVideoMode();
+  void DrawSoftwareArrow();
+  void CallDriver(platform::MouseRegisters& registers) { driver_.Int33(registers); }
+
+  platform::MouseInterrupt& driver_;
+  const platform::Video& video_;
+  display::Surface& surface_;
+  platform::ExitProcedure exit_cleanup_;
 };
 
 }  // namespace talven::pointer

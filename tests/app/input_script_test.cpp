@@ -45,6 +45,23 @@ TEST(InputScriptTest, MovesAndPressesTheMouse) {
   EXPECT_EQ(mouse.buttons, 2);
 }
 
+TEST(InputScriptTest, NoMouseAtFrameZeroHoldsBeforeTheFirstFrame) {
+  struct Case {
+    std::string script;
+    bool present_before_start;
+  };
+  for (const Case& test_case : {Case{"0 nomouse\n", false}, Case{"3 nomouse\n", true}}) {
+    std::string error;
+    auto script = InputScript::Parse(test_case.script, "s", error);
+    ASSERT_TRUE(script) << error;
+    testing::TestMachine test;
+    script->DeliverThrough(-1, test.machine.Keys(), test.machine.Mouse());
+    EXPECT_EQ(test.machine.Mouse().present, test_case.present_before_start) << test_case.script;
+    script->DeliverThrough(3, test.machine.Keys(), test.machine.Mouse());
+    EXPECT_FALSE(test.machine.Mouse().present);
+  }
+}
+
 TEST(InputScriptTest, ActionsComeInFrameOrderWhateverTheLineOrder) {
   std::string error;
   auto script = InputScript::Parse("5 key b\n1 key a\n5 key c\n", "s", error);

@@ -20,6 +20,7 @@ TEST(OptionsTest, DefaultsWithoutArguments) {
   EXPECT_FALSE(result.options->utc);
   EXPECT_FALSE(result.options->ega);
   EXPECT_FALSE(result.options->gif_palette);
+  EXPECT_FALSE(result.options->no_mouse);
 }
 
 TEST(OptionsTest, ReadsEveryPlatformOption) {
@@ -43,7 +44,8 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
                                     "state.txt",
                                     "--utc",
                                     "--ega",
-                                    "--gif-palette"});
+                                    "--gif-palette",
+                                    "--no-mouse"});
   ASSERT_TRUE(result.options) << result.error;
   const Options& options = *result.options;
   EXPECT_TRUE(options.headless);
@@ -61,6 +63,7 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
   EXPECT_TRUE(options.utc);
   EXPECT_TRUE(options.ega);
   EXPECT_TRUE(options.gif_palette);
+  EXPECT_TRUE(options.no_mouse);
 }
 
 TEST(OptionsTest, RejectsBadOptionsNamingThem) {

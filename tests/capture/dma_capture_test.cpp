@@ -162,6 +162,11 @@ TEST(DmaCaptureTest, PointerTwoToFourteenRowsAboveTheNextRowIsLifted) {
 TEST(DmaCaptureTest, ReadoutWaitsForTheHoldoffAndAButton) {
   ScriptedCapture scripted;
   scripted.services.pointer_buttons = 1;
+  // A wait in which the button went down; it is held from then on.
+  scripted.ports.QueueAnswers(DmaCapture::kCountPort, CountBytes({5000, 4095}));
+  scripted.capture.WaitForHalf();
+  scripted.services.poll_count = 0;
+  scripted.services.readout_steps = 0;
   scripted.services.readout_holdoff = 3;
   scripted.ports.QueueAnswers(DmaCapture::kCountPort, CountBytes({1000, 999, 998, 997, 996, 995, 4095}));
   scripted.capture.WaitForHalf();
@@ -175,6 +180,26 @@ TEST(DmaCaptureTest, ReadoutWaitsForTheHoldoffAndAButton) {
   no_button.capture.WaitForHalf();
   EXPECT_EQ(no_button.services.readout_steps, 0);
   EXPECT_EQ(no_button.services.readout_holdoff, 0);
+}
+
+TEST(DmaCaptureTest, AFreshPressIsTakenDuringTheHoldoffButAHeldButtonIsNot) {
+  ScriptedCapture scripted;
+  scripted.services.readout_holdoff_after_step = 100;
+  // Button states seen by consecutive passes, and whether each pass ran a readout step.
+  const std::vector<uint16_t> buttons = {1, 1, 0, 0, 2, 2, 3, 1, 0};
+  const std::vector<int> steps_after = {1, 1, 1, 1, 2, 2, 3, 4, 4};
+  std::vector<int> steps;
+  size_t pass = 0;
+  scripted.services.on_poll = [&] {
+    if (pass > 0) steps.push_back(scripted.services.readout_steps);
+    scripted.services.pointer_buttons = buttons[std::min(pass, buttons.size() - 1)];
+    ++pass;
+  };
+  scripted.ports.QueueAnswers(DmaCapture::kCountPort,
+                              CountBytes({1000, 999, 998, 997, 996, 995, 994, 993, 992, 4095}));
+  scripted.capture.WaitForHalf();
+  steps.push_back(scripted.services.readout_steps);
+  EXPECT_EQ(steps, steps_after);
 }
 
 // Count reads that take a millisecond each, so the start check's clock moves.

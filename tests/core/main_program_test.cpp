@@ -181,7 +181,6 @@ TEST_F(MainProgramTest, SilenceKeepsThePreviousFrequency) {
   frames.at_end = [&](int, ProgramState& state) { EXPECT_EQ(state.MaxFreqText, "0"); };
   EXPECT_EQ(RunProgram(program), 0);
   EXPECT_EQ(program.Row().PeakBin(), 0);
-  EXPECT_FALSE(program.State().PointerInUse);
 }
 
 TEST_F(MainProgramTest, SilenceAfterAToneKeepsShowingItsFrequency) {

@@ -70,3 +70,27 @@ TEST(WindowToMouse, EmptyPictureGivesTheOrigin) {
 
 }  // namespace
 }  // namespace talven::platform
+
+namespace talven::platform {
+namespace {
+
+TEST(MouseToWindow, LandsWhereTheMouseMapsBackToTheSamePoint) {
+  struct Case {
+    int window_width, window_height, rows;
+  };
+  // Scale 1 and 2, letterboxed and pillarboxed windows, the three row counts of the driver.
+  for (const Case& test_case : {Case{640, 480, 350}, Case{1280, 960, 350}, Case{1280, 960, 480},
+                                Case{1400, 960, 200}, Case{1920, 1000, 350}, Case{700, 900, 480}}) {
+    const ShownRect shown = FitFrame(640, test_case.window_width, test_case.window_height);
+    for (int y = 0; y < test_case.rows; ++y) {
+      for (int x = 0; x < 640; x += 7) {
+        const MousePoint window = MouseToWindow(shown, x, y, 640, test_case.rows);
+        ASSERT_EQ(WindowToMouse(shown, window.x, window.y, 640, test_case.rows), (MousePoint{x, y}))
+            << test_case.window_width << "x" << test_case.window_height << " rows " << test_case.rows;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talven::platform

@@ -66,6 +66,15 @@ class Surface {
 
   // Window, pages, clearing.
   void SetDrawingWindow(int x1, int y1, int x2, int y2, bool clip);
+  // The window in force, in screen coordinates, with its clip flag: what a caller that draws in screen
+  // coordinates puts back afterwards.
+  struct DrawingWindow {
+    int x1, y1, x2, y2;
+    bool clip;
+  };
+  DrawingWindow CurrentDrawingWindow() const {
+    return {window_.left, window_.top, window_.right, window_.bottom, window_clips_};
+  }
   void ClearScreen();
   void ClearDrawingWindow();
   void SetDrawPage(int page);

@@ -168,6 +168,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
       if (!(words >> button) || !ParseButton(button, mask)) return fail("expected left or right");
       add({verb == "press" ? Kind::kPress : Kind::kRelease, mask});
     } else if (verb == "nomouse") {
+      // At frame 0 the driver is missing from the start, before the program looks for it.
+      if (frame == 0) script.no_mouse_from_start_ = true;
       add({Kind::kNoMouse});
     } else if (verb == "shot") {
       std::string path;
@@ -191,6 +193,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
 
 void InputScript::DeliverThrough(int frame, platform::Keyboard& keyboard, platform::HostMouse& mouse,
                                  const ShotWriter& write_shot) {
+  if (no_mouse_from_start_) mouse.present = false;
   for (; next_ < actions_.size() && actions_[next_].first <= frame; ++next_) {
     const Action& action = actions_[next_].second;
     switch (action.kind) {
@@ -204,14 +207,13 @@ void InputScript::DeliverThrough(int frame, platform::Keyboard& keyboard, platfo
         keyboard.PushCtrlBreak();
         break;
       case Kind::kMouseMove:
-        mouse.x = action.a;
-        mouse.y = action.b;
+        mouse.MoveTo(action.a, action.b);
         break;
       case Kind::kPress:
-        mouse.buttons = static_cast<uint16_t>(mouse.buttons | action.a);
+        mouse.Press(static_cast<uint16_t>(action.a));
         break;
       case Kind::kRelease:
-        mouse.buttons = static_cast<uint16_t>(mouse.buttons & ~action.a);
+        mouse.Release(static_cast<uint16_t>(action.a));
         break;
       case Kind::kNoMouse:
         mouse.present = false;

@@ -21,7 +21,7 @@ namespace talven::host {
 //   FRAME mouse X Y         pointer to screen pixel (X, Y)
 //   FRAME press left|right  button down
 //   FRAME release left|right
-//   FRAME nomouse           the machine has no mouse driver
+//   FRAME nomouse           the mouse driver is gone from this frame on (at frame 0: from the start)
 //   FRAME shot FILE.png     the screen as shown at that moment, as a PNG (the rest of the line names it)
 class InputScript {
  public:
@@ -49,6 +49,7 @@ class InputScript {
   std::vector<std::pair<int, Action>> actions_;  // in frame order, ties in script order
   std::vector<std::string> shot_paths_;
   size_t next_ = 0;
+  bool no_mouse_from_start_ = false;
 };
 
 // Looks up a key name of the script format: fills an action, or returns false.

@@ -19,8 +19,6 @@ constexpr int64_t kPresentIntervalUs = 1'000'000 / 60;
 // A key wait wakes for input and for frames due; this only bounds a wait nothing else ends.
 constexpr int64_t kInputWaitUs = 250'000;
 constexpr int64_t kMicrosPerMilli = 1000;
-// The mouse driver's text-mode screen is 640x200 virtual pixels.
-constexpr int kTextModeMouseRows = 200;
 
 uint16_t MouseButtonBit(Uint8 sdl_button) {
   if (sdl_button == SDL_BUTTON_LEFT) return 1;
@@ -50,6 +48,7 @@ bool SdlHost::Open(std::string* error) {
     return false;
   }
   SDL_StartTextInput();
+  cursor_shown_.reset();
   presented_once_ = false;
   next_service_us_ = 0;
   return true;
@@ -69,6 +68,7 @@ void SdlHost::Service() {
     next_service_us_ = now_us + kServiceIntervalUs;
     PumpEvents();
   }
+  FollowDriverPointer();
   // Looked at on every call (it is one comparison): a change is shown as soon as it is made, unless
   // the last frame went out less than a 60th of a second ago.
   PresentIfDue(now_us);
@@ -146,7 +146,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: {
       MoveMouse(event.button.x, event.button.y);
       const uint16_t bit = MouseButtonBit(event.button.button);
-      mouse.buttons |= bit;
+      mouse.Press(bit);
       pressed_this_pump_ |= bit;
       break;
     }
@@ -197,14 +197,30 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
 }
 
 void SdlHost::MoveMouse(int window_x, int window_y) {
-  const platform::Video& video = machine_->Screen();
-  const int rows =
-      video.CurrentMode() == platform::Video::Mode::kGraphics ? video.Height() : kTextModeMouseRows;
-  const platform::MousePoint point = platform::WindowToMouse(window_.ShownInWindow(), window_x, window_y,
-                                                             platform::Video::kGraphicsWidth, rows);
+  const platform::MousePoint point =
+      platform::WindowToMouse(window_.ShownInWindow(), window_x, window_y, platform::Video::kGraphicsWidth,
+                              platform::MouseRows(machine_->Screen()));
+  machine_->Mouse().MoveTo(point.x, point.y);
+}
+
+void SdlHost::FollowDriverPointer() {
   platform::HostMouse& mouse = machine_->Mouse();
-  mouse.x = point.x;
-  mouse.y = point.y;
+  // The driver's pointer is this window's arrow: shown exactly while the driver shows its pointer, so
+  // the operator never sees it beside the program's own drawing, nor loses it.
+  if (cursor_shown_ != mouse.cursor_shown) {
+    cursor_shown_ = mouse.cursor_shown;
+    SDL_ShowCursor(mouse.cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+  }
+  if (mouse.warp_pending) {
+    mouse.warp_pending = false;
+    // Only a pointer over the window is the program's to move.
+    if (SDL_GetMouseFocus() != nullptr) {
+      const platform::MousePoint point =
+          platform::MouseToWindow(window_.ShownInWindow(), mouse.x, mouse.y, platform::Video::kGraphicsWidth,
+                                  platform::MouseRows(machine_->Screen()));
+      SDL_WarpMouseInWindow(nullptr, point.x, point.y);
+    }
+  }
 }
 
 void SdlHost::PresentIfDue(int64_t now_us) {

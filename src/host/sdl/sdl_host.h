@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/sdl/sdl_speaker.h"
@@ -58,6 +59,9 @@ class SdlHost final : public platform::HostLink {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
   void MoveMouse(int window_x, int window_y);
+  // Shows or hides the window's arrow with the mouse driver's pointer, and moves it where the program
+  // put the driver's pointer.
+  void FollowDriverPointer();
   void PresentIfDue(int64_t now_us);
 
   SdlHostOptions options_;
@@ -76,6 +80,9 @@ class SdlHost final : public platform::HostLink {
   bool present_again_ = false;
   uint16_t pressed_this_pump_ = 0;  // mouse button bits pressed in the current pump
   uint16_t deferred_releases_ = 0;  // button bits to release at the next pump
+
+  // The window arrow's state as last set; empty: not set yet.
+  std::optional<bool> cursor_shown_;
 };
 
 }  // namespace talven::host
