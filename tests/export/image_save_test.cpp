@@ -64,6 +64,7 @@ class ImageSaveTest : public ::testing::Test {
         surface(machine.Screen(), program_exit, [this](std::string_view line) { machine.WriteLine(line); }),
         analysis(ring),
         layout(surface, state, analysis),
+        pointer(machine.MouseServices(), machine.Screen(), surface, program_exit),
         save(machine, surface, layout, pointer, state) {
     machine.Files().SetCurrentDirectory(scratch.Path());
     analysis.ComputeAnalysisParameters();
