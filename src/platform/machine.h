@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/dma_controller.h"
+#include "platform/dos/dos_files.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -31,6 +32,8 @@ class Machine {
   PhysicalMemory& Memory() { return physical_memory_; }
   DmaController& Dma() { return dma_controller_; }
   SoundBlasterDsp& SoundCard() { return sound_blaster_; }
+  // DOS file services on the current directory, and the heap figure DOS programs ask for.
+  DosFiles& Files() { return dos_files_; }
 
   // One line on standard output; DOS also shows it on the text screen.
   void WriteLine(std::string_view line);
@@ -53,6 +56,7 @@ class Machine {
   PhysicalMemory physical_memory_;
   DmaController dma_controller_{host_, physical_memory_, port_bus_};
   SoundBlasterDsp sound_blaster_{port_bus_, dma_controller_, host_.Time()};
+  DosFiles dos_files_;
 };
 
 }  // namespace talven::platform
