@@ -46,6 +46,8 @@ class SdlHost final : public platform::HostLink {
   void Service() override;
   void WaitForInput() override;
   void SetSpeakerTone(int frequency_hz) override;
+  // The child's window takes over: this one is hidden until the child ends.
+  void ChildProgramRunning(bool running) override;
 
  private:
   void PumpEvents();
