@@ -7,6 +7,7 @@
 #include "capture/dma_capture.h"
 #include "capture/half_wait_services.h"
 #include "capture/sound_card.h"
+#include "core/child_programs.h"
 #include "core/clock_labels.h"
 #include "core/frame_observer.h"
 #include "core/key_commands.h"
@@ -41,6 +42,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   analysis::SpectrumRow& Row() { return spectrum_row_; }
   display::WaterfallPaging& Paging() { return paging_; }
   KeyCommands& Keys() { return keys_; }
+  ChildPrograms& Children() { return child_programs_; }
 
  private:
   void InitState();
@@ -92,6 +94,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   pointer::Pointer pointer_;
   ClockLabels clock_;
   KeyCommands keys_;
+  ChildPrograms child_programs_{machine_, surface_, layout_, paging_, state_, *this};
   int frame_number_ = 0;
   bool capture_running_ = false;
   platform::ExitProcedure stop_capture_at_exit_;

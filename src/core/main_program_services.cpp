@@ -10,8 +10,8 @@ void MainProgram::ToggleDisplayMode() {}
 void MainProgram::EnterTimeOffset() {}
 void MainProgram::TimeMarkKey() {}
 void MainProgram::SaveImageCommand() {}
-void MainProgram::ViewStoredPictures() {}
-void MainProgram::RunAuxProgram() {}
+void MainProgram::ViewStoredPictures() { child_programs_.ViewStoredPictures(); }
+void MainProgram::RunAuxProgram() { child_programs_.RunAuxProgram(); }
 void MainProgram::SaveScreen() {}
 void MainProgram::HidePointer() { pointer_.HidePointer(); }
 void MainProgram::ShowPointer() { pointer_.ShowPointer(); }
