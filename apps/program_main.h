@@ -8,6 +8,7 @@
 #include "app/batch_driver.h"
 #include "app/options.h"
 #include "app/program_launch.h"
+#include "app/start_checks.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_audio_input.h"
 #include "host/sdl/sdl_host.h"
@@ -31,13 +32,13 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return 0;
   }
   if (options.list_inputs) {
-    for (const std::string& device : host::ListSdlCaptureDevices()) std::cout << device << '\n';
+    std::cout << app::CaptureDeviceListing(host::ListSdlCaptureDevices());
     return 0;
   }
 
   if (options.headless) {
     host::HeadlessHost headless(options.start_clock.value_or(platform::RealTimeBase().LocalNow()));
-    app::HostSetup setup{headless, [](platform::Machine&) {}, [](const std::string&) { return nullptr; },
+    app::HostSetup setup{headless, [](platform::Machine&) {}, nullptr, nullptr,
                          [&headless](app::BatchDriver& driver) {
                            headless.OnInputStarved([&driver] { driver.InputStarved(); });
                          }};
@@ -46,13 +47,16 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
 
   host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen});
   app::HostSetup setup{sdl,
-                       [&sdl](platform::Machine& machine) {
+                       [&sdl, name](platform::Machine& machine) {
                          sdl.Attach(machine);
                          std::string error;
-                         if (!sdl.Open(&error)) machine.Screen().SetGraphicsAvailable(false);
+                         if (!sdl.Open(&error)) {
+                           // The program ends at its first drawing, as on a PC without a display.
+                           std::cerr << name << ": " << error << '\n';
+                           machine.Screen().SetGraphicsAvailable(false);
+                         }
                        },
-                       [](const std::string& device_name) { return host::OpenSdlAudioInput(device_name); },
-                       nullptr};
+                       host::OpenSdlAudioInput, host::ListSdlCaptureDevices, nullptr};
   return app::RunProgram(program, options, setup);
 }
 

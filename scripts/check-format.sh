@@ -3,6 +3,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
-[ ${#files[@]} -eq 0 ] && exit 0
+mapfile -t files < <(scripts/list-sources.sh all)
+if [ ${#files[@]} -eq 0 ]; then
+  echo "check-format: no sources found under $root" >&2
+  exit 1
+fi
 clang-format --dry-run --Werror "${files[@]}"

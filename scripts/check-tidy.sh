@@ -4,5 +4,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-${TALVEN_BUILD_DIR:-$root/build}}"
 cd "$root"
-git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'apps/*.cpp' |
-  xargs -P"$(nproc)" -n4 clang-tidy -p "$build_dir" --quiet 2>/dev/null
+if [ ! -f "$build_dir/compile_commands.json" ]; then
+  echo "check-tidy: $build_dir/compile_commands.json is missing; configure the build first" >&2
+  exit 1
+fi
+mapfile -t files < <(scripts/list-sources.sh lint)
+if [ ${#files[@]} -eq 0 ]; then
+  echo "check-tidy: no sources found under $root" >&2
+  exit 1
+fi
+printf '%s\n' "${files[@]}" | xargs -P"$(nproc)" -n4 clang-tidy -p "$build_dir" --quiet 2>/dev/null

@@ -1,10 +1,13 @@
 #include "app/batch_driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 
 #include "platform/png_writer.h"
+#include "platform/text/quoted_text.h"
 
 namespace talven::app {
 
@@ -18,14 +21,24 @@ constexpr uint8_t kEscape = 27;
 
 BatchDriver::BatchDriver(platform::Machine& machine, Settings settings,
                          std::optional<host::InputScript> script)
-    : machine_(machine), settings_(std::move(settings)), script_(std::move(script)) {
-  if (!settings_.frame_log_path.empty()) frame_log_.open(settings_.frame_log_path, std::ios::app);
-  if (script_) script_->DeliverThrough(-1, machine_.Keys(), machine_.Mouse());
+    : machine_(machine),
+      settings_(std::move(settings)),
+      script_(std::move(script)),
+      write_shot_([this](const std::string& path) {
+        errno = 0;
+        if (!platform::WritePng(platform::RenderVisible(machine_.Screen()), path))
+          ReportWriteFailure("shot", path, errno);
+      }) {
+  if (!settings_.frame_log_path.empty()) {
+    frame_log_.open(settings_.frame_log_path, std::ios::app);
+    if (!frame_log_.is_open()) ReportWriteFailure("--log-frames", settings_.frame_log_path, errno);
+  }
+  if (script_) script_->DeliverThrough(-1, machine_.Keys(), machine_.Mouse(), write_shot_);
 }
 
 void BatchDriver::FrameStarting(int frame_number) {
   current_frame_ = frame_number;
-  if (script_) script_->DeliverThrough(frame_number, machine_.Keys(), machine_.Mouse());
+  if (script_) script_->DeliverThrough(frame_number, machine_.Keys(), machine_.Mouse(), write_shot_);
 }
 
 void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
@@ -43,6 +56,11 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
     frame_log_ << wall_us << ' ' << frame_number << ' ' << state.MaxFreqHz << ' '
                << (cpu_time_text ? *cpu_time_text : "") << '\n';
     frame_log_.flush();
+    if (!frame_log_) {
+      // A full disk, say: said once, the run goes on, and its exit code tells.
+      ReportWriteFailure("--log-frames", settings_.frame_log_path, errno);
+      frame_log_.close();
+    }
   }
   if (state.QuitRequested) final_screen_ = platform::RenderVisible(machine_.Screen());
 }
@@ -50,7 +68,7 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
 void BatchDriver::InputStarved() {
   if (script_ && !script_->Exhausted()) {
     current_frame_ = std::max(current_frame_, script_->NextFrame());
-    script_->DeliverThrough(current_frame_, machine_.Keys(), machine_.Mouse());
+    script_->DeliverThrough(current_frame_, machine_.Keys(), machine_.Mouse(), write_shot_);
     return;
   }
   ++starved_waits_;
@@ -81,19 +99,30 @@ void BatchDriver::NoteStatus(std::string key, std::string value) {
   }
 }
 
-void BatchDriver::WriteResults() {
+void BatchDriver::ReportWriteFailure(std::string_view option, const std::string& path, int error_number) {
+  std::cerr << option << ": cannot write " << platform::QuoteForMessage(path) << ": "
+            << (error_number != 0 ? std::strerror(error_number) : "write error") << '\n';
+  write_failed_ = true;
+}
+
+bool BatchDriver::WriteResults() {
   if (!settings_.screenshot_path.empty()) {
     const platform::RgbImage image =
         final_screen_ ? *final_screen_ : platform::RenderVisible(machine_.Screen());
+    errno = 0;
     if (!platform::WritePng(image, settings_.screenshot_path))
-      std::cerr << "cannot write screenshot " << settings_.screenshot_path << '\n';
+      ReportWriteFailure("--screenshot", settings_.screenshot_path, errno);
   }
   if (!settings_.state_dump_path.empty()) {
+    errno = 0;
     std::ofstream dump(settings_.state_dump_path);
     dump << "frames=" << frames_done_ << '\n';
     for (const auto& [key, value] : status_) dump << key << '=' << value << '\n';
-    if (!dump) std::cerr << "cannot write state dump " << settings_.state_dump_path << '\n';
+    // Only closing shows a write that the disk refused.
+    dump.close();
+    if (!dump) ReportWriteFailure("--state-dump", settings_.state_dump_path, errno);
   }
+  return !write_failed_;
 }
 
 }  // namespace talven::app

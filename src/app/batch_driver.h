@@ -37,15 +37,18 @@ class BatchDriver final : public core::FrameObserver {
   // Called at the end of every frame to refresh status values that live outside the program state.
   void SetStatusSource(std::function<void(BatchDriver&)> source) { status_source_ = std::move(source); }
 
-  // Called when the program ends, however it ends.
-  void WriteResults();
+  // Called when the program ends, however it ends. False when an output file (this one, or the frame
+  // log earlier) could not be written; each failure has been reported on standard error.
+  bool WriteResults();
 
  private:
   std::string* StatusValue(std::string_view key);
+  void ReportWriteFailure(std::string_view option, const std::string& path, int error_number);
 
   platform::Machine& machine_;
   Settings settings_;
   std::optional<host::InputScript> script_;
+  host::InputScript::ShotWriter write_shot_;  // the script's screenshots, of the screen as shown
   std::ofstream frame_log_;
   std::optional<platform::RgbImage> final_screen_;
   std::vector<std::pair<std::string, std::string>> status_;
@@ -53,6 +56,7 @@ class BatchDriver final : public core::FrameObserver {
   int frames_done_ = 0;
   int current_frame_ = 0;
   int starved_waits_ = 0;
+  bool write_failed_ = false;
 };
 
 }  // namespace talven::app

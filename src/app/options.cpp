@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/text/quoted_text.h"
+
 namespace talven::app {
 
 namespace {
@@ -43,6 +45,8 @@ constexpr option kLongOptions[] = {
     {"log-frames", required_argument, nullptr, kLogFrames},
     {nullptr, 0, nullptr, 0},
 };
+
+constexpr long kMaxFrames = 100'000'000;
 
 bool ParseNumber(const char* text, int base, long& value) {
   const std::string_view view(text);
@@ -101,8 +105,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         options.scale = static_cast<int>(number);
         break;
       case kFrames:
-        if (!ParseNumber(optarg, 10, number) || number < 1 || number > 100'000'000)
-          return fail(std::string("--frames takes a whole number of frames, not '") + optarg + "'");
+        if (!ParseNumber(optarg, 10, number) || number < 1 || number > kMaxFrames)
+          return fail("--frames takes a whole number of frames from 1 to " + std::to_string(kMaxFrames) +
+                      ", not " + platform::QuoteForMessage(optarg));
         options.frames = static_cast<int>(number);
         break;
       case kScript:

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "app/batch_driver.h"
+#include "app/start_checks.h"
 #include "core/main_program.h"
+#include "platform/text/quoted_text.h"
 #include "viewer/viewer_program.h"
 
 namespace talven::app {
@@ -13,11 +15,24 @@ namespace talven::app {
 namespace {
 
 constexpr int kUsageExitCode = 2;
+constexpr int kOutputFailedExitCode = 1;
+
+std::string_view ProgramName(Program program) { return program == Program::kTalven ? "talven" : "talview"; }
+
+// One line on standard error naming what is wrong, for a value that cannot work.
+int Refuse(Program program, const std::string& line) {
+  std::cerr << ProgramName(program) << ": " << line << '\n';
+  return kUsageExitCode;
+}
 
 std::optional<host::InputScript> LoadScript(const std::string& path, std::string& error) {
+  if (auto refusal = CheckScriptFile(path)) {
+    error = *refusal;
+    return std::nullopt;
+  }
   std::ifstream file(path);
   if (!file) {
-    error = "cannot read script " + path;
+    error = "cannot read script " + platform::QuoteForMessage(path);
     return std::nullopt;
   }
   std::ostringstream text;
@@ -30,37 +45,52 @@ BatchDriver::Settings DriverSettings(Program program, const Options& options) {
                                options.frame_log_path, program == Program::kTalview};
 }
 
+// Turns the --input value into the card's source; the line for a bad option, or nothing.
+std::optional<std::string> ConnectAudioInput(const Options& options, HostSetup& setup,
+                                             platform::Machine& machine) {
+  const std::string input = options.input_given || !options.headless ? options.input : "demo";
+  std::string error;
+  const std::optional<platform::AudioInputSpec> spec = platform::ParseAudioInput(input, error);
+  if (!spec) return error;
+  if (auto refusal =
+          CheckCaptureDeviceChoice(*spec, options.headless, options.input_given, setup.list_capture_devices))
+    return refusal;
+  platform::AudioInputResult opened = platform::OpenAudioInput(input, setup.open_capture_device);
+  if (!opened.error.empty()) return opened.error;
+  machine.SoundCard().SetBasePort(options.sb_base_port);
+  if (opened.source) {
+    machine.SoundCard().AttachSource(std::move(opened.source));
+  } else {
+    // Without a source the card does not answer, and the program says it found none; this says why.
+    std::cerr << "talven: no sound card: " << opened.absent_reason
+              << "; start a sound server, or give --input FILE, tone:HZ or demo\n";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunProgram(Program program, const Options& options, HostSetup& setup) {
+  if (auto refusal = CheckOutputFiles(options)) return Refuse(program, *refusal);
   std::optional<host::InputScript> script;
   if (!options.script_path.empty()) {
     std::string error;
     script = LoadScript(options.script_path, error);
-    if (!script) {
-      std::cerr << error << '\n';
-      return kUsageExitCode;
-    }
+    if (!script) return Refuse(program, error);
   }
 
   platform::ProcessExit process_exit;
   platform::Machine machine(setup.host, process_exit, std::cout);
 
   if (program == Program::kTalven) {
-    const std::string input = options.input_given || !options.headless ? options.input : "demo";
-    platform::AudioInputResult opened = platform::OpenAudioInput(input, setup.open_capture_device);
-    if (!opened.error.empty()) {
-      std::cerr << opened.error << '\n';
-      return kUsageExitCode;
-    }
-    machine.SoundCard().SetBasePort(options.sb_base_port);
-    // Without a source the card does not answer, and the program says it found none.
-    if (opened.source) machine.SoundCard().AttachSource(std::move(opened.source));
+    if (auto refusal = ConnectAudioInput(options, setup, machine)) return Refuse(program, *refusal);
   }
 
   BatchDriver driver(machine, DriverSettings(program, options), std::move(script));
-  const platform::ExitProcedure write_results =
-      machine.Exit().AddExitProcedure([&driver] { driver.WriteResults(); });
+  // An output file that could not be written is a failed run, whatever the program's own exit code.
+  const platform::ExitProcedure write_results = machine.Exit().AddExitProcedure([&driver, &machine] {
+    if (!driver.WriteResults()) machine.Exit().End(kOutputFailedExitCode);
+  });
   if (setup.connect_driver) setup.connect_driver(driver);
   setup.attach(machine);
 

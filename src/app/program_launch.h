@@ -17,6 +17,8 @@ struct HostSetup {
   std::function<void(platform::Machine&)> attach;
   // Opens a capture device by name (empty: the default); headless runs have none.
   platform::CaptureDeviceOpener open_capture_device;
+  // The capture devices a name given with --input is checked against; empty: nothing is checked.
+  platform::CaptureDeviceLister list_capture_devices;
   // Lets the host hand over control when the program waits for input (headless only).
   std::function<void(BatchDriver&)> connect_driver;
 };

@@ -137,6 +137,8 @@ void DmaCapture::WaitForHalf() {
 
 void DmaCapture::TransferStopped() {
   card_.StopCapture();
+  // The line goes to the text screen, as every other ending message does, not under the graphics.
+  machine_.Screen().SetTextMode();
   machine_.WriteLine("Error .. DMA transfer stopped");
   machine_.Exit().End(kStalledTransferExitCode);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/audio_file_source.h"
 #include "platform/audio_generators.h"
+#include "platform/text/quoted_text.h"
 
 namespace talven::platform {
 
@@ -22,10 +23,30 @@ bool LooksLikeSoundFile(std::string_view value) {
          extension == "aiff" || extension == "au";
 }
 
+std::string NonFileKind(const std::filesystem::file_status& file) {
+  switch (file.type()) {
+    case std::filesystem::file_type::directory:
+      return "a directory";
+    case std::filesystem::file_type::fifo:
+      return "a FIFO";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+      return "a device file";
+    case std::filesystem::file_type::socket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
+}
+
 }  // namespace
 
 std::optional<AudioInputSpec> ParseAudioInput(std::string_view value, std::string& error) {
-  if (value.empty() || value == kDefaultInput) return AudioInputSpec{};
+  if (value.empty()) {
+    error = "--input needs a value: default, a capture device name, a sound file, tone:HZ or demo";
+    return std::nullopt;
+  }
+  if (value == kDefaultInput) return AudioInputSpec{};
   if (value == kDemoInput) return AudioInputSpec{AudioInputSpec::Kind::kDemo, {}, 0.0};
   if (value.starts_with(kTonePrefix)) {
     const std::string_view number = value.substr(kTonePrefix.size());
@@ -33,18 +54,23 @@ std::optional<AudioInputSpec> ParseAudioInput(std::string_view value, std::strin
     const auto [end, status] = std::from_chars(number.data(), number.data() + number.size(), tone_hz);
     if (number.empty() || status != std::errc() || end != number.data() + number.size() || !(tone_hz > 0.0) ||
         tone_hz > kMaxToneHz) {
-      error =
-          "--input tone:HZ takes a frequency above 0 and up to 4000 Hz, not '" + std::string(number) + "'";
+      error = "--input tone:HZ takes a frequency above 0 and up to 4000 Hz, not " + QuoteForMessage(number);
       return std::nullopt;
     }
     return AudioInputSpec{AudioInputSpec::Kind::kTone, {}, tone_hz};
   }
   std::error_code status;
-  if (std::filesystem::is_regular_file(std::filesystem::path(value), status)) {
+  const std::filesystem::file_status file = std::filesystem::status(std::filesystem::path(value), status);
+  if (std::filesystem::is_regular_file(file)) {
     return AudioInputSpec{AudioInputSpec::Kind::kFile, std::string(value), 0.0};
   }
+  if (std::filesystem::exists(file)) {
+    // A FIFO or a device would be read for ever or block; a directory is no sound at all.
+    error = "--input " + QuoteForMessage(value) + " is " + NonFileKind(file) + ", not a sound file";
+    return std::nullopt;
+  }
   if (LooksLikeSoundFile(value) || value.find('/') != std::string_view::npos) {
-    error = "--input: no such sound file '" + std::string(value) + "'";
+    error = "--input: no such sound file " + QuoteForMessage(value);
     return std::nullopt;
   }
   return AudioInputSpec{AudioInputSpec::Kind::kDevice, std::string(value), 0.0};
@@ -65,7 +91,12 @@ AudioInputResult OpenAudioInput(std::string_view value, const CaptureDeviceOpene
       result.source = FileAudioSource::Open(spec->name, result.error);
       break;
     case AudioInputSpec::Kind::kDevice:
-      if (open_device) result.source = open_device(spec->name);
+      if (open_device) {
+        result.source = open_device(spec->name, result.absent_reason);
+      } else {
+        result.absent_reason = "this machine has no capture devices";
+      }
+      if (result.source) result.absent_reason.clear();
       break;
   }
   return result;

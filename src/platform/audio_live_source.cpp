@@ -2,25 +2,69 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <string>
 
 namespace talven::platform {
 
 LiveAudioSource::LiveAudioSource(std::function<int64_t()> device_clock_us, double device_rate_hz,
                                  size_t queue_capacity)
-    : device_clock_us_(std::move(device_clock_us)), queue_(queue_capacity), clock_(device_rate_hz) {}
+    : device_clock_us_(std::move(device_clock_us)),
+      queue_(queue_capacity),
+      clock_(device_rate_hz),
+      write_notice_([](std::string_view line) { std::cerr << "talven: " << line << '\n'; }) {}
 
 void LiveAudioSource::Start(double /*rate_hz*/, int64_t now_us) {
   // The device runs at its own rate; the card's nominal one only names what was asked for.
   running_ = true;
   aligned_ = false;
   last_due_ = 0;
+  if (!lost_) ResumeDevice();
+  WaitForFirstBuffer();
   time_offset_us_ = now_us - device_clock_us_();
-  ResumeDevice();
+  next_device_check_us_ = device_clock_us_() + kDeviceCheckIntervalUs;
+}
+
+void LiveAudioSource::WaitForFirstBuffer() {
+  // A sound server may take seconds to send its first buffer; a card that does not run by then would
+  // be taken for a broken one.
+  if (lost_ || queue_.DeliveredCount() > 0) return;
+  const int64_t start_us = device_clock_us_();
+  while (queue_.DeliveredCount() == 0) {
+    if (device_clock_us_() - start_us >= kFirstBufferTimeoutUs) {
+      write_notice_("the capture device has sent no sound within " +
+                    std::to_string(kFirstBufferTimeoutUs / 1'000'000) + " s of being started");
+      return;
+    }
+    if (!WaitForDevice(kFirstBufferPollUs)) return;
+  }
+}
+
+void LiveAudioSource::WatchDevice(int64_t device_now_us) {
+  if (device_now_us < next_device_check_us_) return;
+  if (!lost_) {
+    next_device_check_us_ = device_now_us + kDeviceCheckIntervalUs;
+    if (!DeviceLost()) return;
+    lost_ = true;
+    CloseDevice();
+    write_notice_("sound input lost; going on with silence and opening it again every " +
+                  std::to_string(kReopenIntervalUs / 1'000'000) + " s");
+    next_device_check_us_ = device_now_us + kReopenIntervalUs;
+    return;
+  }
+  next_device_check_us_ = device_now_us + kReopenIntervalUs;
+  ++reopen_attempts_;
+  std::string why;
+  if (!ReopenDevice(why)) return;
+  lost_ = false;
+  if (running_) ResumeDevice();
+  write_notice_("sound input back");
+  next_device_check_us_ = device_now_us + kDeviceCheckIntervalUs;
 }
 
 void LiveAudioSource::Stop() {
   running_ = false;
-  PauseDevice();
+  if (!lost_) PauseDevice();
 }
 
 void LiveAudioSource::TakeStamps() {
@@ -62,6 +106,7 @@ int64_t LiveAudioSource::DuePosition(int64_t now_us) {
   if (!running_) return last_due_;
   const int64_t device_now_us = device_clock_us_();
   time_offset_us_ = now_us - device_now_us;
+  WatchDevice(device_now_us);
   TakeStamps();
   if (!clock_.Locked()) return last_due_;
   const int64_t device_due = DeviceDueAt(static_cast<double>(device_now_us));

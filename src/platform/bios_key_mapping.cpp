@@ -44,7 +44,8 @@ std::optional<uint8_t> AltScanCode(int key) {
   if (character >= '1' && character <= '9') return static_cast<uint8_t>(kAlt1Scan + (character - '1'));
   if (character == '0') return kAlt0Scan;
   if (character == '-') return scan::kAltMinus;
-  if (character == '=') return scan::kAltEquals;
+  // On layouts with '+' on a key of its own that key stands where '=' stands on others.
+  if (character == '=' || character == '+') return scan::kAltEquals;
   return std::nullopt;
 }
 
@@ -81,6 +82,25 @@ std::optional<BiosKeystroke> NavigationKeystroke(int key, HostModifiers modifier
     return Extended(navigation.scan);
   }
   return std::nullopt;
+}
+
+// Keys that give the same character with and without Shift: the main keyboard's '=' key carries '+'
+// (US, UK, French and others) and a '+' key of its own ('*' with Shift on German, Spanish and Nordic
+// layouts) is the gain key too; the keypad's signs are always themselves.
+std::optional<BiosKeystroke> FixedCharacterKeystroke(int key, HostModifiers modifiers) {
+  switch (key) {
+    case '=':
+      // With Shift the layout's own character comes as text ('+' on most that have '=' here).
+      if (modifiers.shift) return std::nullopt;
+      return Ascii('+');
+    case '+':
+    case host_key::kKeypadPlus:
+      return Ascii('+');
+    case host_key::kKeypadMinus:
+      return Ascii('-');
+    default:
+      return std::nullopt;
+  }
 }
 
 std::optional<BiosKeystroke> FunctionKeystroke(int key, HostModifiers modifiers) {
@@ -122,18 +142,24 @@ std::optional<BiosKeystroke> MapKeyDown(int key, HostModifiers modifiers) {
     if (auto scan = AltScanCode(key)) return Extended(*scan);
     return std::nullopt;
   }
-  if (modifiers.ctrl && key >= 'a' && key <= 'z') return Ascii(static_cast<uint8_t>(key - 'a' + 1));
-  return std::nullopt;
+  if (modifiers.ctrl) {
+    if (key >= 'a' && key <= 'z') return Ascii(static_cast<uint8_t>(key - 'a' + 1));
+    return std::nullopt;
+  }
+  return FixedCharacterKeystroke(key, modifiers);
 }
 
 std::optional<BiosKeystroke> BiosKeyTranslator::KeyDown(int key, HostModifiers modifiers) {
-  text_belongs_to_combination_ = modifiers.alt || modifiers.ctrl;
-  return MapKeyDown(key, modifiers);
+  std::optional<BiosKeystroke> keystroke = MapKeyDown(key, modifiers);
+  const bool printable = keystroke && keystroke->kind == Kind::kAscii && keystroke->code >= kFirstPrintable &&
+                         keystroke->code <= kLastPrintable;
+  text_spoken_by_key_down_ = modifiers.alt || modifiers.ctrl || printable;
+  return keystroke;
 }
 
 std::vector<BiosKeystroke> BiosKeyTranslator::Text(std::string_view utf8) {
   std::vector<BiosKeystroke> keystrokes;
-  if (text_belongs_to_combination_) return keystrokes;
+  if (text_spoken_by_key_down_) return keystrokes;
   for (char character : utf8) {
     const auto byte = static_cast<uint8_t>(character);
     // Bytes of multi-byte UTF-8 sequences are all >= 0x80, so testing bytes finds the ASCII characters.

@@ -30,6 +30,8 @@ inline constexpr int kKeypad0 = 0x140;  // keypad digits are kKeypad0..kKeypad0 
 inline constexpr int kKeypad9 = kKeypad0 + 9;
 inline constexpr int kKeypadPeriod = 0x14A;
 inline constexpr int kKeypadEnter = 0x14B;
+inline constexpr int kKeypadPlus = 0x14C;
+inline constexpr int kKeypadMinus = 0x14D;
 }  // namespace host_key
 
 struct HostModifiers {
@@ -49,18 +51,21 @@ struct BiosKeystroke {
 
 // Turns host key events into the keystrokes the standard BIOS keyboard service reports. A host sends
 // both a key-down and a text event for one printable key; combinations with Alt or Ctrl speak through
-// their key-down, everything else that has a character through its text (so Shift with '=' is '+').
+// their key-down, everything else that has a character through its text (so Shift with '=' is '+'),
+// except the keys that carry '+' and the keypad's plus and minus, which give '+' and '-' with or
+// without Shift, whatever the layout puts on the other level.
 class BiosKeyTranslator {
  public:
   // A key went down (also on auto-repeat). Returns its keystroke, or nothing when the key's text
   // speaks for it or the BIOS has no code for the combination.
   std::optional<BiosKeystroke> KeyDown(int key, HostModifiers modifiers);
-  // Text typed (UTF-8): each printable ASCII character, unless the key-down that produced the text was
-  // a combination with Alt or Ctrl. Other characters have no place in the BIOS buffer and are dropped.
+  // Text typed (UTF-8): each printable ASCII character, unless the key-down that produced the text
+  // already spoke for it (a combination with Alt or Ctrl, or a key with a fixed character). Other
+  // characters have no place in the BIOS buffer and are dropped.
   std::vector<BiosKeystroke> Text(std::string_view utf8);
 
  private:
-  bool text_belongs_to_combination_ = false;
+  bool text_spoken_by_key_down_ = false;
 };
 
 // The BIOS code of a key press, without the text rule (nothing for keys that speak through text).

@@ -55,17 +55,45 @@ TEST(InputScriptTest, ActionsComeInFrameOrderWhateverTheLineOrder) {
   EXPECT_EQ(Drain(test.machine.Keys()), (std::vector<int>{'a', 'b', 'c'}));
 }
 
+TEST(InputScriptTest, ScreenshotIsTakenInItsPlaceAmongTheKeys) {
+  std::string error;
+  auto script = InputScript::Parse("2 key a\n2 shot  menu screen.png \n2 key b\n", "s", error);
+  ASSERT_TRUE(script) << error;
+  testing::TestMachine test;
+  std::vector<std::string> shots;
+  std::vector<int> keys_at_shot;
+  script->DeliverThrough(2, test.machine.Keys(), test.machine.Mouse(), [&](const std::string& path) {
+    shots.push_back(path);
+    keys_at_shot = Drain(test.machine.Keys());
+  });
+  EXPECT_EQ(shots, (std::vector<std::string>{"menu screen.png"}));
+  EXPECT_EQ(keys_at_shot, (std::vector<int>{'a'}));
+  EXPECT_EQ(Drain(test.machine.Keys()), (std::vector<int>{'b'}));
+}
+
 TEST(InputScriptTest, BadLinesAreNamedWithTheirNumber) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x key a", "s:1"},     {"1 jump", "s:1"},        {"1 key\n", "s:1"},
-      {"\n1 key F11", "s:2"}, {"1 mouse 5", "s:1"},     {"1 press middle", "s:1"},
-      {"1 key alt+1", "s:1"}, {"1 mouse 1 2 3", "s:1"}, {"-1 key a", "s:1"},
+      {"x key a", "s:1"},   {"1 jump", "s:1"},         {"1 key\n", "s:1"},     {"\n1 key F11", "s:2"},
+      {"1 mouse 5", "s:1"}, {"1 press middle", "s:1"}, {"1 key alt+1", "s:1"}, {"1 mouse 1 2 3", "s:1"},
+      {"-1 key a", "s:1"},  {"1 shot", "s:1"},         {"1 shot   ", "s:1"},
   };
   for (const auto& [text, where] : cases) {
     std::string error;
     EXPECT_FALSE(InputScript::Parse(text, "s", error)) << text;
     EXPECT_EQ(error.rfind(where + ":", 0), 0u) << error;
   }
+}
+
+// A bad line is repeated in the message, but never more than 80 characters of it, and its control
+// bytes escaped, so the message stays one short line whatever the file holds.
+TEST(InputScriptTest, BadLineIsQuotedShortAndPrintable) {
+  const std::string long_line = "1 jump " + std::string(500, 'x');
+  const std::string control_line = std::string("1 key \x1b[2J\x07");
+  std::string error;
+  EXPECT_FALSE(InputScript::Parse(long_line, "s", error));
+  EXPECT_EQ(error, "s:1: unknown action 'jump': '1 jump " + std::string(73, 'x') + "'...");
+  EXPECT_FALSE(InputScript::Parse(control_line, "s", error));
+  EXPECT_EQ(error, "s:1: unknown key '\\x1b[2J\\x07': '1 key \\x1b[2J\\x07'");
 }
 
 }  // namespace

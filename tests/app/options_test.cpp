@@ -46,6 +46,7 @@ TEST(OptionsTest, RejectsBadOptionsNamingThem) {
       {{"--frames", "ten"}, "ten"},
       {{"--frames", "-1"}, "-1"},
       {{"--frames", "0"}, "0"},
+      {{"--frames", "100000001"}, "from 1 to 100000000"},
       {{"--scale", "0"}, "--scale"},
       {{"--sb-base", "0x270"}, "0x270"},
       {{"--sb-base", "0x225"}, "0x225"},

@@ -115,6 +115,8 @@ TEST(DmaCaptureEmulatedTest, TransferThatStopsEndsTheProgramInsteadOfHanging) {
   running.rig.host.Stepped().Advance(100'000);
   running.capture.ReadDmaCount();
   running.rig.machine.Ports().Out(0x0A, 0x05);  // the channel masked behind the program's back
+  platform::Video& screen = running.rig.machine.Screen();
+  screen.SetGraphicsMode(350, 2);
   try {
     running.capture.WaitForHalf();
     FAIL() << "the wait returned";
@@ -122,6 +124,13 @@ TEST(DmaCaptureEmulatedTest, TransferThatStopsEndsTheProgramInsteadOfHanging) {
     EXPECT_EQ(ended.exit_code, DmaCapture::kStalledTransferExitCode);
   }
   EXPECT_EQ(running.rig.output.str(), "Error .. DMA transfer stopped\n");
+  // Written on the text screen, not under the graphics page.
+  ASSERT_EQ(screen.CurrentMode(), platform::Video::Mode::kText);
+  const std::string line = "Error .. DMA transfer stopped";
+  std::string first_row;
+  for (int column = 0; column < static_cast<int>(line.size()); ++column)
+    first_row += static_cast<char>(screen.CellAt(column, 0).character);
+  EXPECT_EQ(first_row, line);
 }
 
 }  // namespace

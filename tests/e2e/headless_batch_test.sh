@@ -37,11 +37,11 @@ printf '1 key F1\n2 key F13\n' >bad.script
 expect_usage_error 'bad.script:2' "$TALVEN" --headless --script bad.script
 expect_usage_error 'tone:' "$TALVEN" --headless --input tone:abc
 
-# No input at all: the card is missing.
-"$TALVEN" --headless --input nosuchdevice >missing.log 2>&1
-code=$?
-[ "$code" -eq 0 ] || e2e_fail "missing card exited with $code"
-grep -qx 'Sound Blaster not found!' missing.log || e2e_fail "missing card said: $(cat missing.log)"
+# A live capture device cannot be followed on virtual time: a bad option, before anything runs (the
+# missing card, with no sound server, is in no_sound_server_test).
+expect_usage_error 'is a live capture device, which --headless cannot follow' \
+  "$TALVEN" --headless --input nosuchdevice
+[ ! -s out.log ] || e2e_fail "the program started: $(cat out.log)"
 
 # The viewer runs headless too and ends on Esc.
 printf '0 key Esc\n' >esc.script

@@ -152,5 +152,28 @@ TEST(BiosKeyTranslator, FunctionKeyDoesNotSwallowLaterText) {
   EXPECT_EQ(translator.Text("-"), std::vector{Ascii('-')});
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    GainKeysOnAnyLayout, KeyDownTable,
+    testing::Values(KeyDownCase{"UnshiftedEqualsKeyIsPlus", '=', kNone, Ascii('+')},
+                    KeyDownCase{"PlusKeyOfItsOwn", '+', kNone, Ascii('+')},
+                    KeyDownCase{"ShiftedPlusKeyOfItsOwn", '+', kShift, Ascii('+')},
+                    KeyDownCase{"KeypadPlus", hk::kKeypadPlus, kNone, Ascii('+')},
+                    KeyDownCase{"KeypadPlusWithNumLock", hk::kKeypadPlus, kNumLock, Ascii('+')},
+                    KeyDownCase{"KeypadMinus", hk::kKeypadMinus, kShift, Ascii('-')},
+                    KeyDownCase{"AltWithPlusKeyOfItsOwnIsAltEquals", '+', kAlt, Extended(131)},
+                    KeyDownCase{"CtrlEqualsIsNothing", '=', kCtrl, std::nullopt},
+                    KeyDownCase{"MinusTypesText", '-', kNone, std::nullopt}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(BiosKeyTranslator, GainKeysGiveOnePlusWhateverTheirText) {
+  BiosKeyTranslator translator;
+  EXPECT_EQ(Type(translator, '=', kNone, "="), std::vector{Ascii('+')});   // US, unshifted
+  EXPECT_EQ(Type(translator, '+', kShift, "*"), std::vector{Ascii('+')});  // German, shifted
+  EXPECT_EQ(Type(translator, '+', kNone, "+"), std::vector{Ascii('+')});   // German, unshifted
+  EXPECT_EQ(Type(translator, hk::kKeypadPlus, kNumLock, "+"), std::vector{Ascii('+')});
+  EXPECT_EQ(Type(translator, '1', kShift, "+"), std::vector{Ascii('+')});  // Swiss: Shift-1
+  EXPECT_EQ(Type(translator, 'c', kNone, "c"), std::vector{Ascii('c')});
+}
+
 }  // namespace
 }  // namespace talven::platform

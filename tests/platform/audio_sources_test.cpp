@@ -100,7 +100,7 @@ TEST(AudioInputOptionTest, ValuesNameTheirKindOfInput) {
   };
   const Case cases[] = {
       {"default", true, Kind::kDevice, "", 0},
-      {"", true, Kind::kDevice, "", 0},
+      {"", false, Kind::kDevice, "", 0},
       {"demo", true, Kind::kDemo, "", 0},
       {"tone:1000", true, Kind::kTone, "", 1000},
       {"tone:440.5", true, Kind::kTone, "", 440.5},
@@ -128,14 +128,17 @@ TEST(AudioInputOptionTest, ValuesNameTheirKindOfInput) {
 
 TEST(AudioInputOptionTest, DeviceThatCannotOpenMeansNoCardNotAnError) {
   int asked = 0;
-  auto result = OpenAudioInput("default", [&](const std::string& name) -> std::unique_ptr<AudioSource> {
-    ++asked;
-    EXPECT_TRUE(name.empty());
-    return nullptr;
-  });
+  auto result = OpenAudioInput(
+      "default", [&](const std::string& name, std::string& why) -> std::unique_ptr<AudioSource> {
+        ++asked;
+        EXPECT_TRUE(name.empty());
+        why = "no sound server";
+        return nullptr;
+      });
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(result.source, nullptr);
   EXPECT_TRUE(result.error.empty());
+  EXPECT_EQ(result.absent_reason, "no sound server");
   EXPECT_NE(OpenAudioInput("demo", nullptr).source, nullptr);
   EXPECT_FALSE(OpenAudioInput("tone:-3", nullptr).error.empty());
 }

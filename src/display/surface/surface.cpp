@@ -71,6 +71,7 @@ void Surface::EnterMode(int mode) {
 }
 
 void Surface::LeaveGraphicsMode() {
+  status_ = kStatusOk;
   if (graphics_shown_) video_.SetTextMode();
   graphics_shown_ = false;
 }
@@ -140,6 +141,7 @@ int Surface::ReadPixel(int x, int y) {
 }
 
 void Surface::SetFill(int pattern, int colour) {
+  status_ = kStatusOk;
   if (pattern != kFillEmpty && pattern != kFillSolid) {
     status_ = kStatusError;
     return;

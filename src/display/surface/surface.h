@@ -53,6 +53,7 @@ class Surface {
   Surface(platform::Video& video, platform::ProgramExit& program_exit, LineWriter write_line);
 
   // Library state.
+  // The outcome of the last operation: kStatusOk, or why it was refused.
   int GraphicsStatus() const { return status_; }
   // Autodetects the display and enters its largest mode; without a display the status goes below 0.
   void OpenGraphics();
@@ -115,9 +116,12 @@ class Surface {
   // Where screen pixel (x, y) lies in a page.
   static ptrdiff_t Offset(int x, int y) { return ptrdiff_t{y} * platform::Video::kGraphicsWidth + x; }
 
-  // Whether pixels may be touched now. Before the graphics are opened this ends the program.
+  // Whether pixels may be touched now. Before the graphics are opened this ends the program. Every
+  // operation starts from a good status, so GraphicsStatus tells about the last one, not an earlier
+  // refusal.
   bool Drawable() {
     if (!initialised_) return ReportNotInitialised();
+    status_ = kStatusOk;
     return graphics_shown_ && video_.CurrentMode() == platform::Video::Mode::kGraphics;
   }
   bool ReportNotInitialised();

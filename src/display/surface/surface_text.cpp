@@ -9,6 +9,7 @@ constexpr int kLargestFontSize = 10;
 }  // namespace
 
 void Surface::SetTextFont(int font, int direction, int size) {
+  status_ = kStatusOk;
   const bool known = font == kFont8x8 || StrokeLayout::Known(font);
   if (!known || direction != kDirectionHorizontal || size < kSmallestFontSize || size > kLargestFontSize) {
     status_ = kStatusError;

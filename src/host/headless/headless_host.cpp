@@ -7,4 +7,9 @@ void HeadlessHost::WaitForInput() {
   time_.Advance(kInputWaitUs);
 }
 
+void HeadlessHost::SetSpeakerTone(int frequency_hz) {
+  speaker_hz_ = frequency_hz;
+  speaker_events_.push_back({time_.NowMicros(), frequency_hz});
+}
+
 }  // namespace talven::host

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "host/headless/virtual_time_base.h"
 #include "platform/host_link.h"
@@ -19,14 +21,22 @@ class HeadlessHost final : public platform::HostLink {
   void Service() override {}
   // A key wait with nothing to read: lets the driver feed more input, then lets time pass.
   void WaitForInput() override;
-  void SetSpeakerTone(int frequency_hz) override { speaker_hz_ = frequency_hz; }
+  void SetSpeakerTone(int frequency_hz) override;
 
+  // Every speaker change: the tone (0 for silence) from a virtual time on.
+  struct SpeakerEvent {
+    int64_t time_us;
+    int frequency_hz;
+    bool operator==(const SpeakerEvent&) const = default;
+  };
   int SpeakerHz() const { return speaker_hz_; }
+  const std::vector<SpeakerEvent>& SpeakerEvents() const { return speaker_events_; }
   void OnInputStarved(std::function<void()> feed) { on_input_starved_ = std::move(feed); }
 
  private:
   VirtualTimeBase time_;
   int speaker_hz_ = 0;
+  std::vector<SpeakerEvent> speaker_events_;
   std::function<void()> on_input_starved_;
 };
 

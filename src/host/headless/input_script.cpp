@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/bios_key_mapping.h"
+#include "platform/text/quoted_text.h"
 
 namespace talven::host {
 
@@ -127,7 +128,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
   while (std::getline(lines, line)) {
     ++line_number;
     const auto fail = [&](const std::string& why) {
-      error = source_name + ":" + std::to_string(line_number) + ": " + why + ": " + line;
+      error = source_name + ":" + std::to_string(line_number) + ": " + why + ": " +
+              platform::QuoteForMessage(line);
       return std::nullopt;
     };
     std::istringstream words(line);
@@ -143,7 +145,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
       bool any = false;
       while (words >> name) {
         Action action{};
-        if (!ParseKeyName(name, action)) return fail("unknown key '" + name + "'");
+        if (!ParseKeyName(name, action)) return fail("unknown key " + platform::QuoteForMessage(name));
         add(action);
         any = true;
       }
@@ -167,18 +169,28 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
       add({verb == "press" ? Kind::kPress : Kind::kRelease, mask});
     } else if (verb == "nomouse") {
       add({Kind::kNoMouse});
+    } else if (verb == "shot") {
+      std::string path;
+      std::getline(words, path);
+      const size_t first = path.find_first_not_of(" \t");
+      const size_t last = path.find_last_not_of(" \t\r");
+      if (first == std::string::npos) return fail("expected a file name for the screenshot");
+      add({Kind::kShot, static_cast<int>(script.shot_paths_.size())});
+      script.shot_paths_.push_back(path.substr(first, last - first + 1));
     } else {
-      return fail("unknown action '" + verb + "'");
+      return fail("unknown action " + platform::QuoteForMessage(verb));
     }
     std::string extra;
-    if (verb != "type" && verb != "key" && (words >> extra)) return fail("unexpected '" + extra + "'");
+    if (verb != "type" && verb != "key" && verb != "shot" && (words >> extra))
+      return fail("unexpected " + platform::QuoteForMessage(extra));
   }
   std::stable_sort(script.actions_.begin(), script.actions_.end(),
                    [](const auto& left, const auto& right) { return left.first < right.first; });
   return script;
 }
 
-void InputScript::DeliverThrough(int frame, platform::Keyboard& keyboard, platform::HostMouse& mouse) {
+void InputScript::DeliverThrough(int frame, platform::Keyboard& keyboard, platform::HostMouse& mouse,
+                                 const ShotWriter& write_shot) {
   for (; next_ < actions_.size() && actions_[next_].first <= frame; ++next_) {
     const Action& action = actions_[next_].second;
     switch (action.kind) {
@@ -203,6 +215,9 @@ void InputScript::DeliverThrough(int frame, platform::Keyboard& keyboard, platfo
         break;
       case Kind::kNoMouse:
         mouse.present = false;
+        break;
+      case Kind::kShot:
+        if (write_shot) write_shot(shot_paths_[static_cast<size_t>(action.a)]);
         break;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,27 +22,32 @@ namespace talven::host {
 //   FRAME press left|right  button down
 //   FRAME release left|right
 //   FRAME nomouse           the machine has no mouse driver
+//   FRAME shot FILE.png     the screen as shown at that moment, as a PNG (the rest of the line names it)
 class InputScript {
  public:
   struct Action {
-    enum class Kind { kAscii, kExtended, kCtrlBreak, kMouseMove, kPress, kRelease, kNoMouse };
+    enum class Kind { kAscii, kExtended, kCtrlBreak, kMouseMove, kPress, kRelease, kNoMouse, kShot };
     Kind kind;
-    int a = 0;
+    int a = 0;  // for kShot: the index of its file name
     int b = 0;
   };
+  // Writes the visible screen to the named file.
+  using ShotWriter = std::function<void(const std::string& path)>;
 
   // Parses the script; on a bad line returns nullopt and sets error to a message naming the line.
   static std::optional<InputScript> Parse(std::string_view text, const std::string& source_name,
                                           std::string& error);
 
-  // Delivers the actions of every frame up to and including frame.
-  void DeliverThrough(int frame, platform::Keyboard& keyboard, platform::HostMouse& mouse);
+  // Delivers the actions of every frame up to and including frame; screenshots go to write_shot.
+  void DeliverThrough(int frame, platform::Keyboard& keyboard, platform::HostMouse& mouse,
+                      const ShotWriter& write_shot = {});
   bool Exhausted() const { return next_ == actions_.size(); }
   // The frame of the next undelivered action, or -1.
   int NextFrame() const { return Exhausted() ? -1 : actions_[next_].first; }
 
  private:
   std::vector<std::pair<int, Action>> actions_;  // in frame order, ties in script order
+  std::vector<std::string> shot_paths_;
   size_t next_ = 0;
 };
 

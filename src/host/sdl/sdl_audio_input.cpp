@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <span>
+#include <thread>
 
 #include "platform/audio_live_source.h"
 
@@ -21,23 +22,77 @@ int64_t SteadyMicros() {
       .count();
 }
 
+// Why SDL could not give the program a capture device, and what would.
+// Starts SDL audio with the monitors of outputs among the capture devices: the default input is
+// often one (what the machine plays), and a device that cannot be named could not be checked or listed.
+bool StartSdlAudio() {
+  SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+std::string NoAudioReason(const std::string& what) {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return what + " (" + (driver != nullptr ? std::string(driver) + ": " : std::string()) + SDL_GetError() +
+         ")";
+}
+
 // The SDL device behind a live source: the callback, on SDL's audio thread, only pushes into the queue.
 class SdlAudioInput final : public platform::LiveAudioSource {
  public:
   SdlAudioInput() : LiveAudioSource(SteadyMicros, kCaptureRateHz) {}
   ~SdlAudioInput() override {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+    CloseDevice();  // waits for the callback to finish
     if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   SdlAudioInput(const SdlAudioInput&) = delete;
   SdlAudioInput& operator=(const SdlAudioInput&) = delete;
 
-  bool Open(const std::string& device_name, std::string& diagnostic) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      diagnostic = std::string("no audio: ") + SDL_GetError();
+  bool Open(const std::string& device_name, std::string& why) {
+    if (!StartSdlAudio()) {
+      why = NoAudioReason("no sound system could be reached");
       return false;
     }
     subsystem_started_ = true;
+    device_name_ = device_name;
+    return OpenDevice(why);
+  }
+
+ protected:
+  void ResumeDevice() override {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  }
+  void PauseDevice() override {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+  }
+  bool WaitForDevice(int64_t micros) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    return true;
+  }
+  // SDL marks a device whose server went away (or that was unplugged) as stopped; it then hands the
+  // callback silence, which says nothing.
+  bool DeviceLost() override {
+    return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+  }
+  void CloseDevice() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  bool ReopenDevice(std::string& why) override {
+    if (!device_name_.empty()) {
+      // SDL finds a named device in the list it made from the old server; starting its audio again
+      // (where nothing else holds it) makes the list anew.
+      if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_started_ = StartSdlAudio();
+      if (!subsystem_started_) {
+        why = NoAudioReason("no sound system could be reached");
+        return false;
+      }
+    }
+    return OpenDevice(why);
+  }
+
+ private:
+  bool OpenDevice(std::string& why) {
     SDL_AudioSpec wanted{};
     wanted.freq = kCaptureRateHz;
     wanted.format = AUDIO_U8;
@@ -47,51 +102,52 @@ class SdlAudioInput final : public platform::LiveAudioSource {
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     device_ =
-        SDL_OpenAudioDevice(device_name.empty() ? nullptr : device_name.c_str(), 1, &wanted, &obtained, 0);
+        SDL_OpenAudioDevice(device_name_.empty() ? nullptr : device_name_.c_str(), 1, &wanted, &obtained, 0);
     if (device_ == 0) {
-      diagnostic = "cannot open capture device " +
-                   (device_name.empty() ? std::string("(default)") : device_name) + ": " + SDL_GetError();
+      why = NoAudioReason(device_name_.empty() ? std::string("the default capture device cannot be opened")
+                                               : "capture device '" + device_name_ + "' cannot be opened");
       return false;
     }
     return true;
   }
 
- protected:
-  void ResumeDevice() override { SDL_PauseAudioDevice(device_, 0); }
-  void PauseDevice() override { SDL_PauseAudioDevice(device_, 1); }
-
- private:
   static void Callback(void* user_data, Uint8* stream, int length) {
     auto* self = static_cast<SdlAudioInput*>(user_data);
     self->Queue().Push(std::span<const uint8_t>(stream, static_cast<size_t>(length)), SteadyMicros());
   }
 
+  std::string device_name_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_started_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<platform::AudioSource> OpenSdlAudioInput(const std::string& device_name,
-                                                         std::string* diagnostic) {
+std::unique_ptr<platform::AudioSource> OpenSdlAudioInput(const std::string& device_name, std::string& why) {
   auto input = std::make_unique<SdlAudioInput>();
-  std::string why;
-  if (!input->Open(device_name, why)) {
-    if (diagnostic != nullptr) *diagnostic = why;
-    return nullptr;
-  }
+  if (!input->Open(device_name, why)) return nullptr;
   return input;
 }
 
-std::vector<std::string> ListSdlCaptureDevices() {
-  std::vector<std::string> names;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+platform::CaptureDeviceList ListSdlCaptureDevices() {
+  platform::CaptureDeviceList devices;
+  if (!StartSdlAudio()) {
+    devices.unreachable = NoAudioReason("no sound system could be reached");
+    return devices;
+  }
   const int count = SDL_GetNumAudioDevices(1);
   for (int index = 0; index < count; ++index) {
-    if (const char* name = SDL_GetAudioDeviceName(index, 1)) names.emplace_back(name);
+    if (const char* name = SDL_GetAudioDeviceName(index, 1)) devices.names.emplace_back(name);
   }
+  // What the default stands for, when the sound system says.
+  char* default_name = nullptr;
+  SDL_AudioSpec default_spec{};
+  if (SDL_GetDefaultAudioInfo(&default_name, &default_spec, 1) == 0 && default_name != nullptr) {
+    devices.default_name = default_name;
+  }
+  SDL_free(default_name);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return names;
+  return devices;
 }
 
 }  // namespace talven::host

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/sdl/sdl_key_codes.h"
+#include "host/sdl/sdl_video_start.h"
 #include "platform/frame_render.h"
 #include "platform/machine.h"
 
@@ -37,10 +38,7 @@ void SdlHost::Attach(platform::Machine& machine) {
 bool SdlHost::Open(std::string* error) {
   if (window_.IsOpen()) return true;
   if (!video_started_) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (error != nullptr) *error = SDL_GetError();
-      return false;
-    }
+    if (!StartSdlVideo(error)) return false;
     video_started_ = true;
   }
   if (!window_.Open(options_.title, options_.scale, options_.fullscreen, error)) {
@@ -149,7 +147,8 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
 void SdlHost::HandleKeyDown(const SDL_Event& event) {
   const SDL_Keysym& keysym = event.key.keysym;
   const platform::HostModifiers modifiers = HostModifiersOf(keysym.mod);
-  const int key = HostKeyOf(keysym.sym);
+  int key = HostKeyOf(keysym.sym);
+  if (key == 0 && (modifiers.alt || modifiers.ctrl)) key = HostKeyAtUsPosition(keysym.scancode);
   const auto keystroke = keys_.KeyDown(key, modifiers);
   if (key == platform::host_key::kEnter && modifiers.alt) {
     if (event.key.repeat == 0) window_.ToggleFullscreen();

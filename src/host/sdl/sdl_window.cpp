@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 
 #include "platform/video.h"
 
@@ -17,6 +18,17 @@ constexpr int kFramePixelBytes = static_cast<int>(sizeof(uint32_t));
 bool RowsEqual(const uint32_t* a, const uint32_t* b, int width) {
   return std::memcmp(a, b, static_cast<size_t>(width) * sizeof(uint32_t)) == 0;
 }
+// The scale asked for, or the largest that fits the desktop when it is larger (with a warning) or when
+// none was asked for.
+int FittingScale(const std::string& program, int requested_scale, const SDL_Rect& desktop) {
+  const int largest = platform::WindowScale(0, kDefaultFrameWidth, desktop.w, desktop.h);
+  if (requested_scale <= 0) return largest;
+  if (requested_scale <= largest) return requested_scale;
+  std::cerr << program << ": --scale " << requested_scale << " does not fit the " << desktop.w << "x"
+            << desktop.h << " desktop; using --scale " << largest << '\n';
+  return largest;
+}
+
 }  // namespace
 
 SdlWindow::~SdlWindow() { Close(); }
@@ -24,17 +36,20 @@ SdlWindow::~SdlWindow() { Close(); }
 bool SdlWindow::Open(const std::string& title, int scale, bool fullscreen, std::string* error) {
   SDL_Rect desktop{0, 0, kDefaultFrameWidth, platform::MonitorHeight(kDefaultFrameWidth)};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
-  const int window_scale = platform::WindowScale(scale, kDefaultFrameWidth, desktop.w, desktop.h);
+  const int window_scale = FittingScale(title, scale, desktop);
   const int width = kDefaultFrameWidth * window_scale;
   const int height = platform::MonitorHeight(kDefaultFrameWidth) * window_scale;
+  // Centred where it fits; otherwise from the desktop's top left, so the title bar stays reachable.
+  const bool fits = width <= desktop.w && height <= desktop.h;
+  const int x = fits ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desktop.x;
+  const int y = fits ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desktop.y;
   // The window surface is drawn in software and sent as is; without this SDL would route it through
   // an OpenGL texture, which on a machine without a GPU (a software GL) costs several times more.
   // The environment can still override it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
   if (window_ == nullptr) {
     if (error != nullptr) *error = SDL_GetError();
     return false;

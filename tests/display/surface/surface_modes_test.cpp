@@ -84,6 +84,40 @@ TEST_F(SurfaceTest, AModeTheDisplayLacksIsRefused) {
   }
 }
 
+// The status tells about the last operation: a refusal does not linger through later calls that
+// succeed, and each kind of refusal gives its own value.
+TEST_F(SurfaceTest, StatusDescribesTheLastOperation) {
+  video.SetLargestGraphicsHeight(350);
+  Open(Surface::kMode640x350);
+  struct Case {
+    const char* name;
+    std::function<void()> refused;
+    int status;
+    std::function<void()> succeeds;
+  };
+  const std::vector<Case> cases = {
+      {"missing mode, then a pixel", [&] { surface.SetDisplayMode(Surface::kMode640x480); },
+       Surface::kStatusInvalidMode, [&] { surface.SetPixel(1, 1, 2); }},
+      {"bad window, then a good one", [&] { surface.SetDrawingWindow(5, 5, 2, 2, true); },
+       Surface::kStatusError, [&] { surface.SetDrawingWindow(0, 0, 100, 100, true); }},
+      {"bad page, then a good one", [&] { surface.SetDrawPage(7); }, Surface::kStatusError,
+       [&] { surface.SetDrawPage(1); }},
+      {"bad fill, then a good one", [&] { surface.SetFill(9, 3); }, Surface::kStatusError,
+       [&] { surface.SetFill(Surface::kFillSolid, 3); }},
+      {"bad font, then a good one", [&] { surface.SetTextFont(42, 0, 1); }, Surface::kStatusError,
+       [&] { surface.SetTextFont(Surface::kFont8x8, 0, 1); }},
+      {"missing mode, then the mode in force", [&] { surface.SetDisplayMode(Surface::kMode640x480); },
+       Surface::kStatusInvalidMode, [&] { surface.SetDisplayMode(Surface::kMode640x350); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.refused();
+    EXPECT_EQ(surface.GraphicsStatus(), c.status);
+    c.succeeds();
+    EXPECT_EQ(surface.GraphicsStatus(), Surface::kStatusOk);
+  }
+}
+
 TEST_F(SurfaceTest, LeavingAndReturningToGraphics) {
   Open(Surface::kMode640x480);
   surface.LeaveGraphicsMode();
