@@ -32,8 +32,9 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return 0;
   }
   if (options.list_inputs) {
-    std::cout << app::CaptureDeviceListing(host::ListSdlCaptureDevices());
-    return 0;
+    const platform::CaptureDeviceList devices = host::ListSdlCaptureDevices();
+    std::cout << app::CaptureDeviceListing(devices);
+    return app::HasCaptureDevices(devices) ? 0 : 1;
   }
 
   if (options.headless) {

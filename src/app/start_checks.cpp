@@ -94,9 +94,13 @@ std::optional<std::string> CheckScriptFile(const std::string& path) {
   return std::nullopt;
 }
 
+bool HasCaptureDevices(const platform::CaptureDeviceList& devices) {
+  return devices.unreachable.empty() && (!devices.default_name.empty() || !devices.names.empty());
+}
+
 std::string CaptureDeviceListing(const platform::CaptureDeviceList& devices) {
   if (!devices.unreachable.empty()) return "no capture devices found: " + devices.unreachable + "\n";
-  if (devices.default_name.empty() && devices.names.empty()) return "no capture devices found\n";
+  if (!HasCaptureDevices(devices)) return "no capture devices found\n";
   // "default" is always a valid --input; what it stands for is shown when the sound system says.
   std::string listing =
       devices.default_name.empty() ? "default\n" : "default (" + devices.default_name + ")\n";

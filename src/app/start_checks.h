@@ -26,7 +26,8 @@ std::optional<std::string> CheckOutputFiles(const Options& options);
 // --script: a readable regular file.
 std::optional<std::string> CheckScriptFile(const std::string& path);
 
-// The lines --list-inputs prints.
+// Whether the sound system offers any capture device; the lines --list-inputs prints.
+bool HasCaptureDevices(const platform::CaptureDeviceList& devices);
 std::string CaptureDeviceListing(const platform::CaptureDeviceList& devices);
 
 }  // namespace talven::app

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "app/program_launch.h"
+#include "app/start_checks.h"
 #include "host/headless/headless_host.h"
 
 namespace talven::app {
@@ -141,6 +142,29 @@ TEST_F(StartFailuresTest, EachFailureSaysWhyWithItsExitCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(Launch(c.arguments, c.sound), ::testing::ExitedWithCode(c.exit_code), c.message);
+  }
+}
+
+// --list-inputs: the default first, with what it stands for when known, then every nameable device.
+TEST(CaptureDeviceListingTest, ShowsTheDefaultAndEveryDeviceOrSaysThereIsNone) {
+  struct ListingCase {
+    platform::CaptureDeviceList devices;
+    std::string listing;
+    bool any;
+  };
+  const std::vector<ListingCase> cases = {
+      {{"Monitor of Null Output", {"Monitor of Null Output", "USB Mic"}, ""},
+       "default (Monitor of Null Output)\nMonitor of Null Output\nUSB Mic\n",
+       true},
+      {{"", {"USB Mic"}, ""}, "default\nUSB Mic\n", true},
+      {{"", {}, ""}, "no capture devices found\n", false},
+      {{"", {}, "no sound system could be reached (Connection refused)"},
+       "no capture devices found: no sound system could be reached (Connection refused)\n",
+       false},
+  };
+  for (const ListingCase& c : cases) {
+    EXPECT_EQ(CaptureDeviceListing(c.devices), c.listing);
+    EXPECT_EQ(HasCaptureDevices(c.devices), c.any) << c.listing;
   }
 }
 

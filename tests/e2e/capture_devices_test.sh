@@ -29,6 +29,8 @@ exit_code=$?
 [ "$exit_code" -eq 0 ] || e2e_fail "the monitor named with --input gave exit code $exit_code"
 
 env PULSE_SERVER="unix:$E2E_WORK/no-such-server" "$TALVEN" --list-inputs >"$E2E_ARTIFACTS/none.stdout.log" 2>&1
+exit_code=$?
+[ "$exit_code" -eq 1 ] || e2e_fail "--list-inputs without any device gave exit code $exit_code, expected 1"
 grep -q '^no capture devices found' "$E2E_ARTIFACTS/none.stdout.log" \
   || e2e_fail "without a sound server: $(cat "$E2E_ARTIFACTS/none.stdout.log")"
 echo "PASS"
