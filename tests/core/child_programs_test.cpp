@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/main_program.h"
 #include "platform/audio_generators.h"
@@ -83,6 +84,14 @@ class ChildProgramsTest : public ::testing::Test {
   int Pixel(int x, int y) {
     return test.machine.Screen().PagePixels(0)[y * platform::Video::kGraphicsWidth + x];
   }
+  // When each beep (1000 Hz) started, in milliseconds of virtual time.
+  std::vector<int64_t> BeepStartsMs() const {
+    std::vector<int64_t> starts;
+    for (const auto& event : test.host.SpeakerEvents()) {
+      if (event.frequency_hz == 1000) starts.push_back(event.time_us / 1000);
+    }
+    return starts;
+  }
   std::string ChildLog() const { return current.ReadFile("CHILD.LOG"); }
   char TextCell(int column, int row) {
     return static_cast<char>(test.machine.Screen().CellAt(column, row).character);
@@ -119,6 +128,7 @@ TEST_F(ChildProgramsTest, F8WritesThePictureListRunsTheViewerAndReturnsToAFreshW
   EXPECT_EQ(ChildLog(), "ran\n");
   EXPECT_NE(current.ReadFile("TLV.PIC").find("\nSAVED.GIF\n"), std::string::npos);
   EXPECT_LT(frame_us, 1'000'000);  // no failure waits
+  EXPECT_TRUE(BeepStartsMs().empty());
   EXPECT_EQ(program.Children().DosErrorCode, 0);
 }
 
@@ -135,6 +145,9 @@ TEST_F(ChildProgramsTest, F8WithoutTheInterpreterShows2WaitsAndStillRunsTheViewe
   const int64_t frame_us = RunWithKeysInFrame2([this] { PushMenuAndF8(); });
   EXPECT_EQ(test.output.str(), "2\n");
   EXPECT_GE(frame_us, ChildPrograms::kListFailureWaitMs * 1000 + 2 * 50'000);
+  const std::vector<int64_t> beeps = BeepStartsMs();
+  ASSERT_EQ(beeps.size(), 2U);
+  EXPECT_EQ(beeps[1] - beeps[0], 50 + ChildPrograms::kListFailureWaitMs);
   EXPECT_EQ(ChildLog(), "ran\n");
   EXPECT_FALSE(fs::exists(current.Path() / "TLV.PIC"));
 }
@@ -150,6 +163,9 @@ TEST_F(ChildProgramsTest, F8WithoutTheViewerBeepsTwiceTwoSecondsApartWithoutText
   EXPECT_EQ(program.Children().DosErrorCode, 2);
   EXPECT_GE(frame_us, ChildPrograms::kViewerFailureWaitMs * 1000 + 2 * 50'000);
   EXPECT_LT(frame_us, ChildPrograms::kListFailureWaitMs * 1000);
+  const std::vector<int64_t> beeps = BeepStartsMs();
+  ASSERT_EQ(beeps.size(), 2U);
+  EXPECT_EQ(beeps[1] - beeps[0], 50 + ChildPrograms::kViewerFailureWaitMs);
   EXPECT_EQ(test.output.str(), "");
 }
 
@@ -211,6 +227,7 @@ TEST_F(ChildProgramsTest, MissingAuxiliaryProgramGoesUnremarked) {
       RunWithKeysInFrame2([this] { test.machine.Keys().PushExtended(platform::scan::kAltMinus); });
   EXPECT_EQ(program.Children().DosErrorCode, 3);  // not even its directory is there
   EXPECT_LT(frame_us, 1'000'000);
+  EXPECT_TRUE(BeepStartsMs().empty());
   EXPECT_EQ(test.output.str(), "");
 }
 
