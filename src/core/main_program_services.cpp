@@ -12,6 +12,7 @@ void MainProgram::TimeMarkKey() {}
 void MainProgram::SaveImageCommand() {}
 void MainProgram::ViewStoredPictures() { child_programs_.ViewStoredPictures(); }
 void MainProgram::RunAuxProgram() { child_programs_.RunAuxProgram(); }
+// The prompt and the save alone, without the redraw of F7: the full 640x480 waterfall offers it.
 void MainProgram::SaveScreen() {}
 void MainProgram::HidePointer() { pointer_.HidePointer(); }
 void MainProgram::ShowPointer() { pointer_.ShowPointer(); }

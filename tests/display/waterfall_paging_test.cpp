@@ -54,7 +54,8 @@ class WaterfallPagingTest : public ::testing::Test {
       }
       last_flip_count = paging.FlipCount;
       last_visible = visible;
-      previous_drawing_page = Rows(visible, 70, 348);
+      // The next frame draws the bottom row and changes the pages.
+      if (program.State().CurrentRow == paging.BottomRow) previous_drawing_page = Rows(visible, 70, 348);
     };
   }
 
