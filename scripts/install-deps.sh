@@ -4,14 +4,14 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config python3
-  libsdl2-dev libsndfile1-dev libsamplerate0-dev libpng-dev
+  libsdl2-dev libsndfile1-dev libsoxr-dev libpng-dev
   console-data hershey-fonts-data
   libgtest-dev libbenchmark-dev libfftw3-dev
   xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
   clang-format clang-tidy
 )
 if [ "${1:-}" = "--runtime-only" ]; then
-  PACKAGES=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libsamplerate0-dev
+  PACKAGES=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libsoxr-dev
             libpng-dev console-data hershey-fonts-data libgtest-dev libbenchmark-dev libfftw3-dev)
 fi
 

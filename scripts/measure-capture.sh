@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures talven's live capture for real, under Xvfb with a PulseAudio null sink:
-#   1. steady-state CPU use (share of one core, user + system time of the process over the run) while
-#      a keyed carrier in noise plays into the capture device;
+#   1. the start-up (launch to first row, with the sound already playing) and the steady-state CPU use
+#      (share of one core, user + system time of the process over the run) and wake-ups while a keyed
+#      carrier in noise plays into the capture device, as from a microphone: talven is the only
+#      reader of the source, so the sound server sends it packets at its own request;
 #   2. the capture path's delay: from the moment a half's last sample comes out of the capture device
 #      (the sink's monitor) to the moment talven logs that half's row (--log-frames; the log line is
 #      written after the row was drawn and presented). scripts/measure_capture_delay.py brackets it
@@ -50,24 +52,32 @@ with open(f"{work}/feed.raw", "wb") as out:
     out.write(samples.tobytes())
 PY
 
+# The sound plays before talven starts, as a microphone's would: the start-up figure is from the
+# launch to the first row logged (drawn and presented).
+pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw --latency-msec=20 "$work/feed.raw" &
+feeder_pid=$!
+sleep 1
 log="$work/frames.log"
+launch_us=$(($(date +%s%N) / 1000))
 "$talven" --input default --log-frames "$log" >"$work/talven.out" 2>&1 &
 talven_pid=$!
 for _ in $(seq 100); do [ -s "$log" ] && break; sleep 0.1; done
 [ -s "$log" ] || { echo "talven wrote no frame log:" >&2; cat "$work/talven.out" >&2; exit 1; }
+echo "start-up: first row $(awk -v launch="$launch_us" 'NR == 1 {printf "%.0f", ($1 - launch) / 1000}' "$log") ms after launch"
 
-pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw --latency-msec=20 "$work/feed.raw" &
-feeder_pid=$!
 sleep "$warmup_seconds"
 ticks() { awk '{print $14 + $15}' "/proc/$talven_pid/stat"; }
-start_ticks=$(ticks); start_ns=$(date +%s%N)
+# Wake-ups: voluntary context switches of all of talven's threads.
+wakeups() { cat /proc/"$talven_pid"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
+start_ticks=$(ticks); start_wakeups=$(wakeups); start_ns=$(date +%s%N)
 sleep "$cpu_seconds"
-end_ticks=$(ticks); end_ns=$(date +%s%N)
+end_ticks=$(ticks); end_wakeups=$(wakeups); end_ns=$(date +%s%N)
 kill "$feeder_pid" 2>/dev/null || true; wait "$feeder_pid" 2>/dev/null || true; feeder_pid=""
 cpu_percent=$(python3 -c "import os,sys; t=(int(sys.argv[2])-int(sys.argv[1]))/os.sysconf('SC_CLK_TCK'); \
 w=(int(sys.argv[4])-int(sys.argv[3]))/1e9; print(f'{100*t/w:.2f}')" "$start_ticks" "$end_ticks" "$start_ns" "$end_ns")
 frames_during=$(wc -l <"$log")
 echo "CPU use, steady state with live input: $cpu_percent % of one core ($cpu_seconds s; load: $(uptime))"
+echo "wake-ups of talven's threads: $(((end_wakeups - start_wakeups) * 1000000000 / (end_ns - start_ns))) a second"
 echo "frames logged so far: $frames_during; CpuTime values: $(awk '{print $4}' "$log" | sort -n | uniq -c | tr '\n' ' ')"
 
 # Delay: bursts in silence, seen leaving the capture device and arriving in the log.

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,15 +7,20 @@
 #include "platform/audio_source.h"
 
 typedef struct sf_private_tag SNDFILE;
-typedef struct SRC_STATE_tag SRC_STATE;
+struct soxr;
 
 namespace talven::platform {
 
 // A sound file (WAV, FLAC, OGG: whatever libsndfile reads) played into the card's input in real time,
-// once, then silence. Channels are mixed to mono and the rate converted to the card's with
-// libsamplerate, a block at a time as the stream needs it.
+// once, then silence. Channels are mixed to mono and the rate converted to the card's with libsoxr,
+// several seconds at a time, so a batch run over hours of sound spends its time in the analysis. The
+// converter is libsoxr's low quality: 16-bit precision, flat to 0.68 of the lower Nyquist frequency
+// (2.7 kHz for an 8 kHz file, far above the 1550 Hz the display shows).
 class FileAudioSource final : public TimedAudioSource {
  public:
+  // The file is read and converted this many frames at a time.
+  static constexpr int64_t kBlockFrames = 1 << 16;
+
   // Empty with `error` set when the file cannot be read as sound.
   static std::unique_ptr<FileAudioSource> Open(const std::string& path, std::string& error);
   ~FileAudioSource() override;
@@ -28,10 +32,11 @@ class FileAudioSource final : public TimedAudioSource {
 
  private:
   FileAudioSource(SNDFILE* file, int channels, int file_rate_hz);
-  bool ConvertMore();  // false once the file is exhausted
+  bool ConvertMore();  // false once the file is exhausted and the converter drained
+  void DropBefore(int64_t position);
 
   SNDFILE* file_;
-  SRC_STATE* converter_ = nullptr;
+  soxr* converter_ = nullptr;
   int channels_;
   int file_rate_hz_;
   bool file_ended_ = false;
@@ -39,8 +44,9 @@ class FileAudioSource final : public TimedAudioSource {
   std::vector<float> frames_;
   std::vector<float> mono_in_;
   std::vector<float> mono_out_;
-  size_t mono_in_used_ = 0;
-  std::deque<uint8_t> converted_;  // samples from converted_first_ on
+  // Converted samples from stream position converted_first_ on, starting at converted_start_.
+  std::vector<uint8_t> converted_;
+  size_t converted_start_ = 0;
   int64_t converted_first_ = 0;
 };
 

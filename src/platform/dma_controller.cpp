@@ -18,11 +18,18 @@ constexpr int64_t kMinSleepUs = 200;
 constexpr int64_t kAddressSpan = 0x10000;
 }  // namespace
 
-DmaController::DmaController(HostLink& host, PhysicalMemory& memory, PortBus& bus)
+DmaController::DmaController(HostLink& host, PhysicalMemory& memory, PortBus& bus, const HostMouse* pointer)
     : host_(host),
       memory_(memory),
       registers_(bus.Register(kFirstPort, kPortCount, *this)),
-      page_register_(bus.Register(kPagePort, 1, *this)) {}
+      page_register_(bus.Register(kPagePort, 1, *this)),
+      pointer_(pointer) {}
+
+bool DmaController::PointerInUse(int64_t now_us) {
+  if (pointer_ == nullptr) return true;
+  if (pointer_->buttons != 0) pointer_seen_us_ = now_us;
+  return pointer_seen_us_ && now_us - *pointer_seen_us_ < kPointerActiveUs;
+}
 
 bool DmaController::Active() const {
   return device_ != nullptr && !masked_ && (mode_ & kTransferTypeBits) == kWriteTransfer;
@@ -67,6 +74,7 @@ void DmaController::PortOut(uint16_t port, uint8_t value) {
       break;
     case kCountPort:
       WriteWordByte(base_count_, current_count_, value);
+      stop_reached_ = false;
       break;
     case kSingleMaskPort:
       if ((value & kChannelBits) == kChannel) masked_ = (value & kMaskBit) != 0;
@@ -110,31 +118,17 @@ void DmaController::CatchUp() {
     return;
   }
 
+  // Until the channel has reached a stop since it was programmed, the reader may be one that checks
+  // the transfer starts (any value may matter), not one waiting for halves.
+  const bool pointer_in_use = PointerInUse(now_us) || !stop_reached_;
   int64_t pending = device_->PendingBytes(now_us);
   int64_t step = 0;
   if (pending == 0) {
-    // Caught up: sleep until a batch of bytes is due rather than once per byte, but wake when a pass's
-    // middle or end is due, so the reader sees it on time and the next CpuTime starts from there.
-    // The read then returns a moved count: a live device's buffer may come later than expected, and a
-    // reader that had just seen a pass's middle must not see it again as if another half were done.
-    int64_t batch = std::min(kWakeBatch, BytesToNextStop());
-    const int64_t give_up_us = now_us + kMaxStalledReadUs;
-    while (pending == 0) {
-      const auto wake_us = device_->TimeWhenPending(batch);
-      int64_t deadline_us = now_us + kMaxSleepUs;
-      if (wake_us) deadline_us = std::clamp(*wake_us, now_us + kMinSleepUs, now_us + kMaxSleepUs);
-      time.WaitUntilMicros(deadline_us);
-      now_us = time.NowMicros();
-      pending = device_->PendingBytes(now_us);
-      if (pending > 0 || !wake_us || now_us >= give_up_us) break;
-      if (now_us - last_service_us_ >= kServiceIntervalUs) {
-        host_.Service();
-        last_service_us_ = now_us;
-      }
-      batch = 1;
-    }
-    step = std::min<int64_t>(pending, 1);
-  } else if (gap_us <= kCloseGapUs && pending <= kFollowWindow) {
+    // The read returns a moved count, so a reader that had just seen a pass's middle does not see it
+    // again as if another half were done; moved by one byte, so that a reader starting its wait at the
+    // stop it saw last (no time has passed on a virtual clock) reads the next value, not the next stop.
+    step = std::min<int64_t>(SleepForBytes(now_us, pointer_in_use), 1);
+  } else if (pointer_in_use && gap_us <= kCloseGapUs && pending <= kFollowWindow) {
     step = 1;
   } else {
     step = pending;
@@ -142,6 +136,31 @@ void DmaController::CatchUp() {
   }
   Transfer(step);
   last_read_end_us_ = time.NowMicros();
+}
+
+int64_t DmaController::SleepForBytes(int64_t now_us, bool pointer_in_use) {
+  TimeBase& time = host_.Time();
+  // Wake when a pass's middle or end is due, so the reader sees it on time and the next CpuTime starts
+  // from there; while passes matter, also after every batch of bytes. A live device's buffer may come
+  // later than expected: the sleep then goes on in short steps.
+  const int64_t stop = BytesToNextStop();
+  int64_t batch = pointer_in_use ? std::min(kWakeBatch, stop) : stop;
+  const int64_t max_sleep_us = pointer_in_use ? kMaxSleepUs : kMaxStopSleepUs;
+  const int64_t give_up_us = now_us + kMaxStalledReadUs;
+  int64_t pending = 0;
+  while (pending == 0) {
+    const auto wake_us = device_->TimeWhenPending(batch);
+    // Without an estimate (a live device not yet followed) the sleep is a short one.
+    int64_t deadline_us = now_us + kMaxSleepUs;
+    if (wake_us) deadline_us = std::clamp(*wake_us, now_us + kMinSleepUs, now_us + max_sleep_us);
+    host_.SleepUntil(deadline_us);
+    last_service_us_ = time.NowMicros();
+    now_us = last_service_us_;
+    pending = device_->PendingBytes(now_us);
+    if (pending > 0 || !wake_us || now_us >= give_up_us) break;
+    batch = 1;
+  }
+  return pending;
 }
 
 int64_t DmaController::BytesToNextStop() const {
@@ -152,6 +171,7 @@ int64_t DmaController::BytesToNextStop() const {
 }
 
 void DmaController::Transfer(int64_t count) {
+  const bool moved = count > 0;
   const int64_t pass_length = int64_t{base_count_} + 1;
   if ((mode_ & kAutoInitBit) != 0 && count > pass_length) {
     // Only the last pass survives in memory: skip the rest without writing it.
@@ -169,6 +189,7 @@ void DmaController::Transfer(int64_t count) {
     Step(chunk);
     count -= chunk;
   }
+  if (moved && BytesToNextStop() == (int64_t{base_count_} + 1) / 2) stop_reached_ = true;
 }
 
 void DmaController::Skip(int64_t count) {

@@ -11,6 +11,12 @@ class HostLink {
   // Moves pending input into the keyboard and mouse and shows the video if it changed. Called from
   // every wait and key test of the PC layer; hosts rate-limit it, so calling it often is cheap.
   virtual void Service() = 0;
+  // Sleeps until the deadline or until input or a window event arrives, whichever comes first, and
+  // serves the host meanwhile (a real host wakes for the event; virtual time jumps to the deadline).
+  virtual void SleepUntil(int64_t deadline_us) {
+    Service();
+    Time().WaitUntilMicros(deadline_us);
+  }
   // Called by a key wait that found the buffer empty: sleeps until input may have arrived
   // (a few milliseconds on a real host; the next scripted event headless).
   virtual void WaitForInput() = 0;

@@ -57,7 +57,7 @@ class Machine {
   HostMouse mouse_;
   PortBus port_bus_;
   PhysicalMemory physical_memory_;
-  DmaController dma_controller_{host_, physical_memory_, port_bus_};
+  DmaController dma_controller_{host_, physical_memory_, port_bus_, &mouse_};
   SoundBlasterDsp sound_blaster_{port_bus_, dma_controller_, host_.Time()};
   DosFiles dos_files_;
   ProgramExec program_exec_{host_, dos_files_, [this](std::string_view line) { video_.WriteTextLine(line); }};

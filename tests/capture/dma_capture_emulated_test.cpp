@@ -99,14 +99,52 @@ TEST(DmaCaptureEmulatedTest, LongHoldTakesWhicheverHalfCompletesNext) {
   EXPECT_TRUE(running.HalfHolds(half_start)) << half_start;
 }
 
-TEST(DmaCaptureEmulatedTest, PollingCostsFewWakeUps) {
+TEST(DmaCaptureEmulatedTest, PollingCostsFewWakeUpsAndPassesOnlyCountWhileThePointerIsUsed) {
+  struct Case {
+    const char* name;
+    uint16_t buttons;
+    int max_wakeups;  // over four halves, two seconds
+    int min_polls;
+    int max_polls;
+  };
+  const Case cases[] = {
+      // Every value, as the hold-off of the readouts counts passes: about 10 ms per wake-up.
+      {"button down", 1, 400, 16'000, 1'000'000},
+      // Nothing counts passes: the reader sleeps until each half is due.
+      {"pointer idle", 0, 20, 1, 40},
+  };
+  for (const Case& test_case : cases) {
+    RunningCapture running;
+    running.capture.WaitForHalf();  // the first half is followed value by value either way
+    running.rig.machine.Mouse().buttons = test_case.buttons;
+    const int waits_before = running.rig.host.Stepped().WaitCount();
+    const int polls_before = running.services.poll_count;
+    for (int frame = 1; frame < 5; ++frame) {
+      running.capture.WaitForHalf();
+      EXPECT_TRUE(running.HalfHolds(int64_t{frame} * 4096)) << test_case.name << frame;
+      EXPECT_EQ(running.capture.CpuTime, 0) << test_case.name << frame;
+    }
+    const int wakeups = running.rig.host.Stepped().WaitCount() - waits_before;
+    const int polls = running.services.poll_count - polls_before;
+    EXPECT_LT(wakeups, test_case.max_wakeups) << test_case.name;
+    EXPECT_GE(polls, test_case.min_polls) << test_case.name;
+    EXPECT_LE(polls, test_case.max_polls) << test_case.name;
+  }
+}
+
+TEST(DmaCaptureEmulatedTest, ReleasedButtonKeepsPassesCountingForASecond) {
   RunningCapture running;
-  const int waits_before = running.rig.host.Stepped().WaitCount();
-  for (int frame = 0; frame < 4; ++frame) running.capture.WaitForHalf();
-  const int wakeups = running.rig.host.Stepped().WaitCount() - waits_before;
-  // Four halves last two seconds: at about 10 ms per wake-up, some 200 of them rather than 16,000.
-  EXPECT_LT(wakeups, 400);
-  EXPECT_GT(running.services.poll_count, 16'000) << "the reader still sees every value";
+  running.capture.WaitForHalf();
+  running.rig.machine.Mouse().buttons = 1;
+  running.capture.WaitForHalf();
+  running.rig.machine.Mouse().buttons = 0;
+  int polls_before = running.services.poll_count;
+  running.capture.WaitForHalf();  // within the second after the release
+  EXPECT_GE(running.services.poll_count - polls_before, 4000);
+  for (int frame = 0; frame < 3; ++frame) running.capture.WaitForHalf();
+  polls_before = running.services.poll_count;
+  running.capture.WaitForHalf();
+  EXPECT_LE(running.services.poll_count - polls_before, 10);
 }
 
 TEST(DmaCaptureEmulatedTest, TransferThatStopsEndsTheProgramInsteadOfHanging) {

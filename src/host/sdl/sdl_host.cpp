@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "host/sdl/sdl_key_codes.h"
@@ -15,7 +16,9 @@ namespace {
 // The capture's polling loop calls Service thousands of times a second; events need far less.
 constexpr int64_t kServiceIntervalUs = 4000;
 constexpr int64_t kPresentIntervalUs = 1'000'000 / 60;
-constexpr int kInputWaitMs = 5;
+// A key wait wakes for input and for frames due; this only bounds a wait nothing else ends.
+constexpr int64_t kInputWaitUs = 250'000;
+constexpr int64_t kMicrosPerMilli = 1000;
 // The mouse driver's text-mode screen is 640x200 virtual pixels.
 constexpr int kTextModeMouseRows = 200;
 
@@ -71,13 +74,41 @@ void SdlHost::Service() {
   PresentIfDue(now_us);
 }
 
-void SdlHost::WaitForInput() {
-  if (!window_.IsOpen()) {
-    time_.WaitUntilMicros(time_.NowMicros() + kInputWaitMs * 1000);
+void SdlHost::SleepUntil(int64_t deadline_us) {
+  if (!window_.IsOpen() || machine_ == nullptr) {
+    time_.WaitUntilMicros(deadline_us);
     return;
   }
-  // Waits without taking the event, so the next Service finds it; make that Service due at once.
-  if (SDL_WaitEventTimeout(nullptr, kInputWaitMs) != 0) next_service_us_ = 0;
+  Service();
+  WaitForEvent(deadline_us);
+}
+
+void SdlHost::WaitForInput() {
+  if (!window_.IsOpen()) {
+    time_.WaitUntilMicros(time_.NowMicros() + kInputWaitUs);
+    return;
+  }
+  WaitForEvent(time_.NowMicros() + kInputWaitUs);
+}
+
+bool SdlHost::WaitForEvent(int64_t deadline_us) {
+  for (;;) {
+    int64_t now_us = time_.NowMicros();
+    if (now_us >= deadline_us) return false;
+    const int64_t wake_us = present_deferred_ ? std::min(deadline_us, next_present_us_) : deadline_us;
+    // SDL waits in whole milliseconds: round up, so a wait never ends before its deadline.
+    const auto timeout_ms =
+        static_cast<int>((std::max<int64_t>(wake_us - now_us, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+      PumpEvents(&event);
+      now_us = time_.NowMicros();
+      next_service_us_ = now_us + kServiceIntervalUs;
+      PresentIfDue(now_us);
+      return true;
+    }
+    PresentIfDue(time_.NowMicros());
+  }
 }
 
 void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz); }
@@ -87,12 +118,13 @@ void SdlHost::ChildProgramRunning(bool running) {
   if (!running) present_again_ = true;
 }
 
-void SdlHost::PumpEvents() {
+void SdlHost::PumpEvents(const SDL_Event* first) {
   // A click whose press and release arrive in one pump would never be seen by a program that polls
   // the buttons: its release waits for the next pump.
   machine_->Mouse().buttons &= static_cast<uint16_t>(~deferred_releases_);
   deferred_releases_ = 0;
   pressed_this_pump_ = 0;
+  if (first != nullptr) HandleEvent(*first);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
 }
@@ -183,6 +215,7 @@ void SdlHost::MoveMouse(int window_x, int window_y) {
 void SdlHost::PresentIfDue(int64_t now_us) {
   const platform::Video& video = machine_->Screen();
   const bool changed = !presented_once_ || video.ChangeCount() != presented_change_count_;
+  present_deferred_ = changed && now_us < next_present_us_;
   if (changed && now_us >= next_present_us_) {
     const platform::RgbImage image = platform::RenderVisible(video);
     window_.Present(image.pixels.data(), image.width, image.height);

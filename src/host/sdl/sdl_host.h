@@ -44,13 +44,18 @@ class SdlHost final : public platform::HostLink {
 
   platform::TimeBase& Time() override { return time_; }
   void Service() override;
+  void SleepUntil(int64_t deadline_us) override;
   void WaitForInput() override;
   void SetSpeakerTone(int frequency_hz) override;
   // The child's window takes over: this one is hidden until the child ends.
   void ChildProgramRunning(bool running) override;
 
  private:
-  void PumpEvents();
+  // Handles `first` (an event already taken from the queue), if given, and every event waiting.
+  void PumpEvents(const SDL_Event* first = nullptr);
+  // Sleeps until an event comes or the deadline passes, waking to present a frame that is due;
+  // true when an event came (it has been handled).
+  bool WaitForEvent(int64_t deadline_us);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
   void MoveMouse(int window_x, int window_y);
@@ -66,6 +71,7 @@ class SdlHost final : public platform::HostLink {
   bool video_started_ = false;
   int64_t next_service_us_ = 0;
   int64_t next_present_us_ = 0;
+  bool present_deferred_ = false;  // a change waits for the next frame slot
   uint64_t presented_change_count_ = 0;
   bool presented_once_ = false;
   bool present_again_ = false;
