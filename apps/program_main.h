@@ -37,8 +37,10 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return app::HasCaptureDevices(devices) ? 0 : 1;
   }
 
+  const platform::RealTimeBase::Zone clock_zone =
+      options.utc ? platform::RealTimeBase::Zone::kUtc : platform::RealTimeBase::Zone::kLocal;
   if (options.headless) {
-    host::HeadlessHost headless(options.start_clock.value_or(platform::RealTimeBase().LocalNow()));
+    host::HeadlessHost headless(options.start_clock.value_or(platform::RealTimeBase(clock_zone).LocalNow()));
     app::HostSetup setup{headless, [](platform::Machine&) {}, nullptr, nullptr,
                          [&headless](app::BatchDriver& driver) {
                            headless.OnInputStarved([&driver] { driver.InputStarved(); });
@@ -46,7 +48,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return app::RunProgram(program, options, setup);
   }
 
-  host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen});
+  host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen, clock_zone});
   app::HostSetup setup{sdl,
                        [&sdl, name](platform::Machine& machine) {
                          sdl.Attach(machine);

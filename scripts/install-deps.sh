@@ -6,13 +6,14 @@ PACKAGES=(
   build-essential cmake pkg-config python3
   libsdl2-dev libsndfile1-dev libsoxr-dev libpng-dev
   console-data hershey-fonts-data
-  libgtest-dev libbenchmark-dev libfftw3-dev
+  libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev
   xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
   clang-format clang-tidy
 )
 if [ "${1:-}" = "--runtime-only" ]; then
   PACKAGES=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libsoxr-dev
-            libpng-dev console-data hershey-fonts-data libgtest-dev libbenchmark-dev libfftw3-dev)
+            libpng-dev console-data hershey-fonts-data libgtest-dev libbenchmark-dev libfftw3-dev
+            libgif-dev)
 fi
 
 missing=()

@@ -26,6 +26,9 @@ enum OptionId : int {
   kClock,
   kStateDump,
   kLogFrames,
+  kEga,
+  kUtc,
+  kGifPalette,
 };
 
 constexpr option kLongOptions[] = {
@@ -43,6 +46,9 @@ constexpr option kLongOptions[] = {
     {"clock", required_argument, nullptr, kClock},
     {"state-dump", required_argument, nullptr, kStateDump},
     {"log-frames", required_argument, nullptr, kLogFrames},
+    {"ega", no_argument, nullptr, kEga},
+    {"utc", no_argument, nullptr, kUtc},
+    {"gif-palette", no_argument, nullptr, kGifPalette},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -99,6 +105,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       case kListInputs:
         options.list_inputs = true;
         break;
+      case kEga:
+        options.ega = true;
+        break;
+      case kUtc:
+        options.utc = true;
+        break;
       case kScale:
         if (!ParseNumber(optarg, 10, number) || number < 1 || number > 16)
           return fail(std::string("--scale takes a whole number from 1 to 16, not '") + optarg + "'");
@@ -143,6 +155,9 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       case kLogFrames:
         options.frame_log_path = optarg;
         break;
+      case kGifPalette:
+        options.gif_palette = true;
+        break;
       case '?':
       default: {
         const std::string offending =
@@ -175,9 +190,13 @@ std::string UsageText(const std::string& program_name) {
          "      --script FILE      feed keys, text and mouse actions at given frames (see README)\n"
          "      --screenshot FILE  write the visible screen as a PNG when the program ends\n"
          "      --clock TIME       headless wall clock at start, \"YYYY-MM-DD HH:MM:SS\"\n"
+         "      --utc              the PC's clock runs on UTC instead of the local time\n"
+         "      --ega              a display without the 640x480 mode, as an EGA card had\n"
          "      --state-dump FILE  write the status values as key=value lines when the program ends\n"
          "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
-         "CpuTime\n";
+         "CpuTime\n"
+         "      --gif-palette      saved GIF files also carry the 16 display colours, so that other\n"
+         "                         programs show them in their true colours\n";
 }
 
 }  // namespace talven::app

@@ -24,8 +24,11 @@ struct Options {
   bool input_given = false;
   uint16_t sb_base_port = 0x220;
   std::optional<platform::DosDateTime> start_clock;  // headless wall clock at start
+  bool utc = false;                                  // the PC's clock on UTC rather than local time
+  bool ega = false;                                  // a display whose tallest mode is 640x350
   std::string state_dump_path;
   std::string frame_log_path;
+  bool gif_palette = false;  // saved GIF files carry a global colour table
 };
 
 struct ParseResult {

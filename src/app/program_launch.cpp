@@ -81,6 +81,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
 
   platform::ProcessExit process_exit;
   platform::Machine machine(setup.host, process_exit, std::cout);
+  if (options.ega) machine.Screen().SetLargestGraphicsHeight(platform::Video::kEgaLargestHeight);
 
   if (program == Program::kTalven) {
     if (auto refusal = ConnectAudioInput(options, setup, machine)) return Refuse(program, *refusal);
@@ -98,6 +99,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   // still exist when they run.
   if (program == Program::kTalven) {
     core::MainProgram talven(machine, &driver);
+    talven.Export().SetGifOptions({.global_palette = options.gif_palette});
     driver.SetStatusSource([&talven](BatchDriver& batch) {
       batch.NoteStatus("CpuTimeText", talven.Capture().CpuTimeText);
       batch.NoteStatus("Gain", std::to_string(talven.Analysis().Gain()));

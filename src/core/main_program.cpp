@@ -25,6 +25,13 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       spectrum_row_(analysis_, surface_, state_),
       layout_(surface_, state_, analysis_),
       paging_(surface_, layout_, state_, *this, machine),
+      vu_meter_(surface_, layout_, analysis_),
+      clock_(machine, surface_, layout_, paging_, state_),
+      display_modes_(machine, surface_, layout_, paging_, state_, *this,
+                     [this] {
+                       sound_card_.StopCapture();
+                       capture_running_ = false;
+                     }),
       keys_(machine, state_, analysis_, surface_, layout_, paging_, *this) {}
 
 int MainProgram::Run() {

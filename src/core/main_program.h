@@ -9,6 +9,7 @@
 #include "capture/sound_card.h"
 #include "core/child_programs.h"
 #include "core/clock_labels.h"
+#include "core/display_modes.h"
 #include "core/frame_observer.h"
 #include "core/key_commands.h"
 #include "core/key_services.h"
@@ -18,6 +19,7 @@
 #include "display/surface/surface.h"
 #include "display/vu_meter.h"
 #include "display/waterfall_paging.h"
+#include "export/image_save.h"
 #include "platform/machine.h"
 #include "pointer/pointer.h"
 
@@ -43,6 +45,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   display::WaterfallPaging& Paging() { return paging_; }
   KeyCommands& Keys() { return keys_; }
   ChildPrograms& Children() { return child_programs_; }
+  image_export::ImageSave& Export() { return image_save_; }
 
  private:
   void InitState();
@@ -92,7 +95,9 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   display::VuMeter vu_meter_;
   display::FrequencyReadout readout_;
   pointer::Pointer pointer_;
+  image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_, state_};
   ClockLabels clock_;
+  DisplayModes display_modes_;
   KeyCommands keys_;
   ChildPrograms child_programs_{machine_, surface_, layout_, paging_, state_, *this};
   int frame_number_ = 0;

@@ -6,14 +6,14 @@
 namespace talven::core {
 
 void MainProgram::SelectArea() {}
-void MainProgram::ToggleDisplayMode() {}
-void MainProgram::EnterTimeOffset() {}
-void MainProgram::TimeMarkKey() {}
-void MainProgram::SaveImageCommand() {}
+void MainProgram::ToggleDisplayMode() { display_modes_.ToggleDisplayMode(); }
+void MainProgram::EnterTimeOffset() { clock_.EnterTimeOffset(); }
+void MainProgram::TimeMarkKey() { clock_.TimeMarkKey(); }
+void MainProgram::SaveImageCommand() { image_save_.SaveImageCommand(); }
 void MainProgram::ViewStoredPictures() { child_programs_.ViewStoredPictures(); }
 void MainProgram::RunAuxProgram() { child_programs_.RunAuxProgram(); }
 // The prompt and the save alone, without the redraw of F7: the full 640x480 waterfall offers it.
-void MainProgram::SaveScreen() {}
+void MainProgram::SaveScreen() { image_save_.SaveScreen(); }
 void MainProgram::HidePointer() { pointer_.HidePointer(); }
 void MainProgram::ShowPointer() { pointer_.ShowPointer(); }
 void MainProgram::SetPointerPage(int16_t page) { pointer_.SetPointerPage(page); }

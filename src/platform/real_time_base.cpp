@@ -11,7 +11,7 @@ constexpr int64_t kMicrosPerSecond = 1'000'000;
 constexpr int64_t kMicrosPerHundredth = 10'000;
 }  // namespace
 
-RealTimeBase::RealTimeBase() : start_(std::chrono::steady_clock::now()) {}
+RealTimeBase::RealTimeBase(Zone zone) : start_(std::chrono::steady_clock::now()), zone_(zone) {}
 
 int64_t RealTimeBase::NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
@@ -28,9 +28,13 @@ DosDateTime RealTimeBase::LocalNow() {
   const int64_t since_epoch_us =
       std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
   const std::time_t seconds = static_cast<std::time_t>(since_epoch_us / kMicrosPerSecond);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return ToDosDateTime(local, since_epoch_us % kMicrosPerSecond);
+  std::tm calendar{};
+  if (zone_ == Zone::kUtc) {
+    gmtime_r(&seconds, &calendar);
+  } else {
+    localtime_r(&seconds, &calendar);
+  }
+  return ToDosDateTime(calendar, since_epoch_us % kMicrosPerSecond);
 }
 
 DosDateTime ToDosDateTime(const std::tm& local, int64_t sub_second_us) {

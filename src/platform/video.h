@@ -14,6 +14,7 @@ class Video {
   static constexpr int kTextRows = 25;
   static constexpr int kGraphicsWidth = 640;
   static constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
+  static constexpr int kEgaLargestHeight = 350;    // an EGA display has no 640x480 mode
 
   enum class Mode { kText, kGraphics };
 

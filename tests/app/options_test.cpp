@@ -17,13 +17,33 @@ TEST(OptionsTest, DefaultsWithoutArguments) {
   EXPECT_EQ(result.options->sb_base_port, 0x220);
   EXPECT_EQ(result.options->frames, -1);
   EXPECT_FALSE(result.options->headless);
+  EXPECT_FALSE(result.options->utc);
+  EXPECT_FALSE(result.options->ega);
+  EXPECT_FALSE(result.options->gif_palette);
 }
 
 TEST(OptionsTest, ReadsEveryPlatformOption) {
-  const ParseResult result =
-      Parse({"--headless", "--frames", "12", "--script", "s.txt", "--screenshot", "out.png", "--input",
-             "tone:1000", "--sb-base", "0x240", "--scale", "2", "--fullscreen", "--clock",
-             "2026-12-16 23:59:30", "--state-dump", "state.txt"});
+  const ParseResult result = Parse({"--headless",
+                                    "--frames",
+                                    "12",
+                                    "--script",
+                                    "s.txt",
+                                    "--screenshot",
+                                    "out.png",
+                                    "--input",
+                                    "tone:1000",
+                                    "--sb-base",
+                                    "0x240",
+                                    "--scale",
+                                    "2",
+                                    "--fullscreen",
+                                    "--clock",
+                                    "2026-12-16 23:59:30",
+                                    "--state-dump",
+                                    "state.txt",
+                                    "--utc",
+                                    "--ega",
+                                    "--gif-palette"});
   ASSERT_TRUE(result.options) << result.error;
   const Options& options = *result.options;
   EXPECT_TRUE(options.headless);
@@ -38,6 +58,9 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
   EXPECT_EQ(options.start_clock->hour, 23);
   EXPECT_EQ(options.start_clock->second, 30);
   EXPECT_EQ(options.state_dump_path, "state.txt");
+  EXPECT_TRUE(options.utc);
+  EXPECT_TRUE(options.ega);
+  EXPECT_TRUE(options.gif_palette);
 }
 
 TEST(OptionsTest, RejectsBadOptionsNamingThem) {

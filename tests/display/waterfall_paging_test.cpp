@@ -88,12 +88,14 @@ TEST_F(WaterfallPagingTest, BothPagesKeepTheSameTopAreaAcrossAChange) {
   core::MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 290;
   EXPECT_EQ(RunToEnd(program), 0);
-  // The title, help lines and axis; the status values are rewritten each frame on the drawing page only.
+  // The title, help lines and axis; the status values and the VU bars and numbers are rewritten each
+  // frame on the drawing page only.
   for (int page : {0, 1}) {
     for (int y = 0; y < 60; ++y) {
       for (int x = 0; x < 480; ++x) {
         const bool gain_box = x >= 380 && x <= 425 && y >= 35 && y <= 43;
-        if (!gain_box && Page(page)[y * kWidth + x] != Page(0)[y * kWidth + x]) {
+        const bool vu_meter = x <= 105 && y <= 28;
+        if (!gain_box && !vu_meter && Page(page)[y * kWidth + x] != Page(0)[y * kWidth + x]) {
           ADD_FAILURE() << "page " << page << " differs at " << x << "," << y;
           return;
         }
@@ -185,6 +187,12 @@ TEST_F(WaterfallPagingTest, ClearingOnPage1StartsAgainOnPage0WithTheFirstChangeT
 // The 640x480 geometry, put in place directly: one page, no band copies, the save offer at row 419.
 class HiResPagingTest : public WaterfallPagingTest {
  protected:
+  // A full 640x480 waterfall offers the image save; Esc at its prompt saves nothing.
+  HiResPagingTest() {
+    test.host.OnInputStarved([this] { test.machine.Keys().PushAscii(kEscapeKey); });
+  }
+  static constexpr uint8_t kEscapeKey = 27;
+
   void SwitchToHiRes(core::MainProgram& program) {
     program.Surface().SetDisplayMode(Surface::kMode640x480);
     program.State().HiResMode = true;

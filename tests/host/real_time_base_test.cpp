@@ -66,5 +66,23 @@ TEST(RealTimeBase, LocalNowIsAPlausibleCalendarTime) {
   EXPECT_TRUE(now.hundredths >= 0 && now.hundredths <= 99);
 }
 
+TEST(RealTimeBase, TheUtcClockReadsTheSystemsUtcTime) {
+  RealTimeBase time(RealTimeBase::Zone::kUtc);
+  const std::time_t before = std::time(nullptr);
+  const DosDateTime now = time.LocalNow();
+  const std::time_t after = std::time(nullptr);
+  // The calendar time read back as UTC lies between the two readings of the system clock.
+  std::tm calendar{};
+  calendar.tm_year = now.year - 1900;
+  calendar.tm_mon = now.month - 1;
+  calendar.tm_mday = now.day;
+  calendar.tm_hour = now.hour;
+  calendar.tm_min = now.minute;
+  calendar.tm_sec = now.second;
+  const std::time_t seconds = timegm(&calendar);
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+}
+
 }  // namespace
 }  // namespace talven::platform

@@ -7,8 +7,6 @@
 namespace talven::display {
 
 namespace {
-constexpr int kHeight640x350 = 350;
-constexpr int kHeight640x480 = 480;
 constexpr int kPages640x350 = 2;
 constexpr int kPages640x480 = 1;
 }  // namespace
@@ -16,7 +14,6 @@ constexpr int kPages640x480 = 1;
 Surface::Surface(platform::Video& video, platform::ProgramExit& program_exit, LineWriter write_line)
     : video_(video), program_exit_(program_exit), write_line_(std::move(write_line)) {}
 
-int Surface::ModeHeight(int mode) { return mode == kMode640x480 ? kHeight640x480 : kHeight640x350; }
 int Surface::ModePages(int mode) { return mode == kMode640x480 ? kPages640x480 : kPages640x350; }
 
 bool Surface::ReportNotInitialised() {
@@ -130,14 +127,6 @@ void Surface::SetPixel(int x, int y, int colour) {
   if (!clip_.Contains(screen_x, screen_y)) return;
   DrawPixels()[Offset(screen_x, screen_y)] = ColourOf(colour);
   video_.MarkChanged();
-}
-
-int Surface::ReadPixel(int x, int y) {
-  if (!Drawable()) return 0;
-  const int screen_x = x + window_.left;
-  const int screen_y = y + window_.top;
-  if (!ScreenRect().Contains(screen_x, screen_y)) return 0;
-  return DrawPixels()[Offset(screen_x, screen_y)];
 }
 
 void Surface::SetFill(int pattern, int colour) {

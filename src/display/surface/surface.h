@@ -76,7 +76,14 @@ class Surface {
   int DrawColour() const { return draw_colour_; }
   int HighestColour() const { return kHighestColour; }
   void SetPixel(int x, int y, int colour);
-  int ReadPixel(int x, int y);
+  // Inline: the GIF encoder reads every pixel of the screen through it.
+  int ReadPixel(int x, int y) {
+    if (!Drawable()) return 0;
+    const int screen_x = x + window_.left;
+    const int screen_y = y + window_.top;
+    if (!ScreenRect().Contains(screen_x, screen_y)) return 0;
+    return DrawPixels()[Offset(screen_x, screen_y)];
+  }
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRectangle(int x1, int y1, int x2, int y2);
   void SetFill(int pattern, int colour);
@@ -108,7 +115,9 @@ class Surface {
     bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   };
 
-  static int ModeHeight(int mode);
+  static constexpr int kHeight640x350 = 350;
+  static constexpr int kHeight640x480 = 480;
+  static int ModeHeight(int mode) { return mode == kMode640x480 ? kHeight640x480 : kHeight640x350; }
   static int ModePages(int mode);
   static uint8_t ColourOf(int colour) { return static_cast<uint8_t>(colour & kHighestColour); }
   // Coordinates are 16-bit in this library; wider values are held at its limits.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +32,39 @@ void PutWord(uint8_t* at, int value) {
 }
 int GetWord(const uint8_t* at) { return at[0] | (at[1] << 8); }
 
-// One row of colour numbers into its four planes (plane p holds bit p of each colour).
+static_assert(std::endian::native == std::endian::little, "eight pixels are read as one word");
+constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
+// Multiplying the low bits of eight bytes by this gathers them into the top byte, byte i's bit landing
+// in bit 63 - i: every partial product has a bit position of its own, so no carries mix them.
+constexpr uint64_t kGatherReversed = 0x8040201008040201;
+
+// For each plane byte, its eight bits spread to the low bits of eight bytes, leftmost pixel first.
+constexpr std::array<uint64_t, 256> kSpreadPlaneByte = [] {
+  std::array<uint64_t, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    for (int pixel = 0; pixel < kPixelsPerByte; ++pixel) {
+      if (value & (kLeftmostBit >> pixel)) table[static_cast<size_t>(value)] |= uint64_t{1} << (8 * pixel);
+    }
+  }
+  return table;
+}();
+
+// One row of colour numbers into its four planes (plane p holds bit p of each colour). Eight pixels at
+// a time, without branches on the colours: the encoder's progress marker packs a row per screen row.
 void PackRow(const uint8_t* colours, int columns, size_t plane_bytes, uint8_t* out) {
   std::memset(out, 0, plane_bytes * kPlanes);
-  for (int column = 0; column < columns; ++column) {
+  const int whole_bytes = columns / kPixelsPerByte;
+  for (int byte = 0; byte < whole_bytes; ++byte) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, colours + static_cast<ptrdiff_t>(byte) * kPixelsPerByte, sizeof eight);
+    for (int plane = 0; plane < kPlanes; ++plane) {
+      const uint64_t bits = (eight >> plane) & kLowBitOfEachByte;
+      out[static_cast<size_t>(plane) * plane_bytes + static_cast<size_t>(byte)] =
+          static_cast<uint8_t>((bits * kGatherReversed) >> 56);
+    }
+  }
+  for (int column = whole_bytes * kPixelsPerByte; column < columns; ++column) {
     const uint8_t colour = colours[column];
-    if (colour == 0) continue;
     const size_t byte = static_cast<size_t>(column / kPixelsPerByte);
     const auto mask = static_cast<uint8_t>(kLeftmostBit >> (column % kPixelsPerByte));
     for (int plane = 0; plane < kPlanes; ++plane) {
@@ -45,7 +74,16 @@ void PackRow(const uint8_t* colours, int columns, size_t plane_bytes, uint8_t* o
 }
 
 void UnpackRow(const uint8_t* in, int columns, size_t plane_bytes, uint8_t* colours) {
-  for (int column = 0; column < columns; ++column) {
+  const int whole_bytes = columns / kPixelsPerByte;
+  for (int byte = 0; byte < whole_bytes; ++byte) {
+    uint64_t eight = 0;
+    for (int plane = 0; plane < kPlanes; ++plane) {
+      eight |= kSpreadPlaneByte[in[static_cast<size_t>(plane) * plane_bytes + static_cast<size_t>(byte)]]
+               << plane;
+    }
+    std::memcpy(colours + static_cast<ptrdiff_t>(byte) * kPixelsPerByte, &eight, sizeof eight);
+  }
+  for (int column = whole_bytes * kPixelsPerByte; column < columns; ++column) {
     const size_t byte = static_cast<size_t>(column / kPixelsPerByte);
     const int shift = kPixelsPerByte - 1 - column % kPixelsPerByte;
     int colour = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "display/surface/surface.h"
@@ -34,6 +35,13 @@ void Surface::PlotLine(int x1, int y1, int x2, int y2) {
   }
   uint8_t* pixels = DrawPixels();
   const uint8_t colour = draw_colour_;
+  if (y1 == y2) {  // one row: a single fill of the same pixels the steps below would plot
+    const int first = std::max(std::min(x1, x2), clip_.left);
+    const int last = std::min(std::max(x1, x2), clip_.right);
+    std::memset(pixels + Offset(first, y1), colour, static_cast<size_t>(last - first) + 1);
+    video_.MarkChanged();
+    return;
+  }
   const Rect clip = clip_;
   auto plot = [&](int x, int y) {
     if (clip.Contains(x, y)) pixels[Offset(x, y)] = colour;

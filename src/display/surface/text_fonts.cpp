@@ -11,10 +11,14 @@ namespace {
 constexpr int kNaturalSize = 4;
 constexpr int kTriplexFont = 1;
 constexpr int kSmallFont = 2;
-// Capital heights at the natural size, chosen so that the sizes the programs use come out as the
-// classic stroked fonts did: triplex at size 6 about 36 pixels, the small font at size 4 about 11.
+// Capital heights at the natural size: triplex at size 6 about 36 pixels. The small font is made for
+// the time labels, five characters in a strip 31 pixels wide and nine rows tall written one row above
+// the strip, and seven characters in 41 pixels: its capitals are 6 pixels tall at size 4, and its text
+// keeps one row free above the capitals.
 constexpr double kTriplexCapHeightPx = 24.0;
-constexpr double kSmallCapHeightPx = 11.0;
+constexpr double kSmallCapHeightPx = 6.0;
+constexpr double kTriplexSpaceAbovePx = 0.0;
+constexpr double kSmallSpaceAbovePx = 1.0;
 
 const fonts::StrokeFont& FontOf(int font) {
   return font == kTriplexFont ? fonts::kTriplexStroke : fonts::kSmallStroke;
@@ -42,6 +46,8 @@ StrokeLayout::StrokeLayout(int font, int size) : font_(font) {
   const fonts::StrokeFont& data = FontOf(font);
   const double cap_height_px = font == kTriplexFont ? kTriplexCapHeightPx : kSmallCapHeightPx;
   pixels_per_unit_ = cap_height_px * size / (kNaturalSize * (data.baseline - data.cap_top));
+  const double space_above_px = font == kTriplexFont ? kTriplexSpaceAbovePx : kSmallSpaceAbovePx;
+  space_above_ = Round(space_above_px * size / kNaturalSize);
 }
 
 int StrokeLayout::CapHeight() const {
@@ -74,7 +80,7 @@ int StrokeLayout::Strokes(int x, int y, std::string_view text, const SegmentSink
         continue;
       }
       const int point_x = x + Round((pen_units + point.x - glyph.left) * pixels_per_unit_);
-      const int point_y = y + Round((point.y - data.cap_top) * pixels_per_unit_);
+      const int point_y = y + space_above_ + Round((point.y - data.cap_top) * pixels_per_unit_);
       if (pen_down) segment(last_x, last_y, point_x, point_y);
       pen_down = true;
       last_x = point_x;

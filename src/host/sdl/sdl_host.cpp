@@ -29,7 +29,7 @@ uint16_t MouseButtonBit(Uint8 sdl_button) {
 }
 }  // namespace
 
-SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {}
+SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)), time_(options_.clock_zone) {}
 
 SdlHost::~SdlHost() { Close(); }
 

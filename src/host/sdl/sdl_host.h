@@ -21,6 +21,7 @@ struct SdlHostOptions {
   std::string title = "talven";  // the window title, exactly
   int scale = 0;                 // whole multiple of 640x480; 0 fits the desktop
   bool fullscreen = false;       // desktop fullscreen from the start
+  platform::RealTimeBase::Zone clock_zone = platform::RealTimeBase::Zone::kLocal;  // the PC's time of day
 };
 
 // The real machine under the PC: a window showing the video, the keyboard and mouse feeding the BIOS

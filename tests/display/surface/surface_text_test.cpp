@@ -129,7 +129,7 @@ struct StrokeCase {
 };
 
 TEST_F(SurfaceTextTest, StrokedFontsDrawCapitalsOfTheirSize) {
-  const StrokeCase cases[] = {{Surface::kFontTriplex, 6, 30, 40}, {Surface::kFontSmall, 4, 10, 12}};
+  const StrokeCase cases[] = {{Surface::kFontTriplex, 6, 30, 40}, {Surface::kFontSmall, 4, 6, 8}};
   for (const StrokeCase& c : cases) {
     Open();
     surface.SetTextFont(c.font, 0, c.size);
@@ -150,9 +150,9 @@ TEST_F(SurfaceTextTest, StrokedFontsDrawCapitalsOfTheirSize) {
 TEST_F(SurfaceTextTest, StrokedTextAdvancesByItsWidthAndIsClipped) {
   Open();
   surface.SetTextFont(Surface::kFontSmall, 0, 4);
-  const int width = surface.TextWidth("0905Z");
-  EXPECT_GT(width, 30);
-  EXPECT_LT(width, 70);
+  const int width = surface.TextWidth("0905Z");  // a time label, made for a strip 31 pixels wide
+  EXPECT_GT(width, 20);
+  EXPECT_LE(width, 31);
   surface.SetDrawingWindow(0, 60, 639, 349, true);
   surface.WriteText("0905Z");
   EXPECT_EQ(surface.CurrentX(), width);

@@ -1,0 +1,123 @@
+#include "export/image_save.h"
+
+#include <algorithm>
+
+namespace talven::image_export {
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kBackspace = 8;
+constexpr int kPromptColour = 15;
+constexpr int kTextColour = 14;
+constexpr int kContinueLineColour = 7;
+constexpr int kPromptLeftOffset = 112;
+constexpr int kPromptRightOffset = 192;
+constexpr int kFieldRightOffset = 72;
+constexpr int kHintLeftOffset = 80;
+constexpr int kLineHeight = 8;
+constexpr int kStampX = 35;
+constexpr int kStampY = 45;
+constexpr int kTopAreaBottom = 59;
+constexpr int kFailureLeft = 191;
+constexpr int kFailureRight = 455;
+constexpr int kFailureTextX = 9;
+constexpr int kFailureToneHz = 600;
+constexpr int kFailureToneMs = 2000;
+constexpr int kFailureWaitMs = 15000;
+constexpr int16_t kBackground = 0;
+constexpr int16_t kBitsPerPixel = 4;
+constexpr std::string_view kExtension = ".gif";
+
+uint8_t UpperCase(uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
+}
+
+}  // namespace
+
+ImageSave::ImageSave(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
+                     pointer::Pointer& pointer, core::ProgramState& state)
+    : machine_(machine), surface_(surface), layout_(layout), pointer_(pointer), state_(state) {}
+
+std::string ImageSave::EnterFileName(int x, int y) {
+  surface_.SetDrawColour(kPromptColour);
+  surface_.SetDrawingWindow(x - kPromptLeftOffset, y, x + kPromptRightOffset, y + kLineHeight, true);
+  surface_.ClearDrawingWindow();
+  surface_.WriteTextAt(0, 0, kPromptText);
+  surface_.SetDrawingWindow(x, y, x + kFieldRightOffset, y + kLineHeight, true);
+
+  std::string name;
+  uint8_t key = 0;
+  for (;;) {
+    key = UpperCase(machine_.Keys().ReadKey());
+    if (key == kEnter || key == kEscape) break;
+    if (key == kBackspace) {
+      if (!name.empty()) name.pop_back();
+      surface_.ClearDrawingWindow();
+      surface_.WriteTextAt(0, 0, kEmptyField);
+    } else {
+      // Each half of an extended key, its 0 and its scan code, counts as a key of its own.
+      name.push_back(static_cast<char>(key));
+      name.resize(std::min(name.size(), kNameLength));
+    }
+    surface_.WriteTextAt(0, 0, ":" + name);
+  }
+
+  if (key == kEnter) {
+    surface_.SetDrawingWindow(x + kHintLeftOffset, y, x + kPromptRightOffset, y + kLineHeight, true);
+    surface_.ClearDrawingWindow();
+  } else {
+    name.clear();
+  }
+  surface_.SetDrawColour(kTextColour);
+  return name;
+}
+
+void ImageSave::SaveScreen() {
+  const std::string name = EnterFileName(kPromptX, kPromptY);
+  if (name.empty()) return;
+
+  surface_.SetDrawingWindow(0, 0, surface_.LargestX(), kTopAreaBottom, true);
+  const platform::DosDateTime date = machine_.Now();
+  surface_.SetDrawColour(kPromptColour);
+  const std::string stamp =
+      std::string(MonthNames[static_cast<std::size_t>(std::clamp(date.month, 1, 12) - 1)]) + " " +
+      std::to_string(date.day) + " " + std::to_string(date.year);
+  surface_.WriteTextAt(kStampX, kStampY, stamp);
+
+  GifEncoder encoder(surface_, machine_.Files(), machine_.Exit(), options_);
+  const bool saved =
+      encoder.WriteGif(name + std::string(kExtension), 0, 0, static_cast<int16_t>(surface_.LargestX()),
+                       static_cast<int16_t>(surface_.LargestY()), kBackground, kBitsPerPixel);
+  if (!saved) ReportFailure();
+}
+
+// The message comes first, so the operator reads why the program stands still during the tone and
+// the wait; the caller wipes it right after.
+void ImageSave::ReportFailure() {
+  surface_.SetDrawingWindow(kFailureLeft, kPromptY, kFailureRight, kPromptY + kLineHeight, true);
+  surface_.ClearDrawingWindow();
+  surface_.SetDrawColour(kPromptColour);
+  surface_.WriteTextAt(kFailureTextX, 0, kFailureText);
+  machine_.Sound(kFailureToneHz);
+  machine_.DelayMs(kFailureToneMs);
+  machine_.NoSound();
+  machine_.DelayMs(kFailureWaitMs);
+}
+
+void ImageSave::SaveImageCommand() {
+  pointer_.HidePointer();
+  SaveScreen();
+  layout_.SetTopViewport();
+  surface_.ClearDrawingWindow();
+  layout_.DrawTopArea();
+  layout_.SetWaterfallViewport();
+  surface_.SetDrawColour(kContinueLineColour);
+  surface_.DrawLine(0, state_.CurrentRow, surface_.LargestX(), state_.CurrentRow);
+  surface_.SetDrawColour(kTextColour);
+  pointer_.ShowPointer();
+  state_.MenuActive = false;
+}
+
+}  // namespace talven::image_export

@@ -1,0 +1,55 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/program_state.h"
+#include "display/screen_layout.h"
+#include "display/surface/surface.h"
+#include "export/gif_encoder.h"
+#include "platform/machine.h"
+#include "pointer/pointer.h"
+
+namespace talven::image_export {
+
+// The image save: the file-name prompt in the top area, the date stamp, the GIF file of the whole
+// screen and the report of a failed save.
+class ImageSave {
+ public:
+  static constexpr int kPromptX = 263;  // the name field's left edge; the prompt starts 112 further left
+  static constexpr int kPromptY = 23;
+  static constexpr std::size_t kNameLength = 8;
+  static constexpr std::array<std::string_view, 12> MonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::string_view kPromptText = "     File Name:________ (ESC to abort)";
+  static constexpr std::string_view kEmptyField = ":________";
+  static constexpr std::string_view kFailureText = "---- Unable to Save Image!! ----";
+
+  ImageSave(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
+            pointer::Pointer& pointer, core::ProgramState& state);
+
+  // Whether the files also carry the 16 display colours.
+  void SetGifOptions(GifOptions options) { options_ = options; }
+
+  // Reads a name of up to 8 keys at the prompt whose name field starts at (x, y); empty after Esc.
+  std::string EnterFileName(int x, int y);
+  // Prompts, stamps the date, saves the whole screen as NAME.gif and reports a failure. The caller
+  // hides the pointer first and redraws the top area afterwards.
+  void SaveScreen();
+  // F7: the save with the pointer hidden, then the top area redrawn and the row marked where the
+  // waterfall goes on.
+  void SaveImageCommand();
+
+ private:
+  void ReportFailure();
+
+  platform::Machine& machine_;
+  display::Surface& surface_;
+  display::ScreenLayout& layout_;
+  pointer::Pointer& pointer_;
+  core::ProgramState& state_;
+  GifOptions options_;
+};
+
+}  // namespace talven::image_export
