@@ -7,6 +7,7 @@
 #include "capture/dma_capture.h"
 #include "capture/half_wait_services.h"
 #include "capture/sound_card.h"
+#include "core/child_programs.h"
 #include "core/clock_labels.h"
 #include "core/display_modes.h"
 #include "core/frame_observer.h"
@@ -43,6 +44,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   analysis::SpectrumRow& Row() { return spectrum_row_; }
   display::WaterfallPaging& Paging() { return paging_; }
   KeyCommands& Keys() { return keys_; }
+  ChildPrograms& Children() { return child_programs_; }
   image_export::ImageSave& Export() { return image_save_; }
 
  private:
@@ -97,6 +99,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   ClockLabels clock_;
   DisplayModes display_modes_;
   KeyCommands keys_;
+  ChildPrograms child_programs_{machine_, surface_, layout_, paging_, state_, *this};
   int frame_number_ = 0;
   bool capture_running_ = false;
   platform::ExitProcedure stop_capture_at_exit_;

@@ -10,8 +10,8 @@ void MainProgram::ToggleDisplayMode() { display_modes_.ToggleDisplayMode(); }
 void MainProgram::EnterTimeOffset() { clock_.EnterTimeOffset(); }
 void MainProgram::TimeMarkKey() { clock_.TimeMarkKey(); }
 void MainProgram::SaveImageCommand() { image_save_.SaveImageCommand(); }
-void MainProgram::ViewStoredPictures() {}
-void MainProgram::RunAuxProgram() {}
+void MainProgram::ViewStoredPictures() { child_programs_.ViewStoredPictures(); }
+void MainProgram::RunAuxProgram() { child_programs_.RunAuxProgram(); }
 // The prompt and the save alone, without the redraw of F7: the full 640x480 waterfall offers it.
 void MainProgram::SaveScreen() { image_save_.SaveScreen(); }
 void MainProgram::HidePointer() { pointer_.HidePointer(); }

@@ -22,6 +22,9 @@ class HostLink {
   virtual void WaitForInput() = 0;
   // The PC speaker: a square wave at the frequency, or silence for 0.
   virtual void SetSpeakerTone(int frequency_hz) = 0;
+  // A child program has the screen and the keyboard while it runs (true) and gives them back (false).
+  // Service() goes on being called meanwhile.
+  virtual void ChildProgramRunning(bool /*running*/) {}
 };
 
 }  // namespace talven::platform

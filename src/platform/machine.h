@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dma_controller.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/program_exec.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -37,6 +38,8 @@ class Machine {
   SoundBlasterDsp& SoundCard() { return sound_blaster_; }
   // DOS file services on the current directory, and the heap figure DOS programs ask for.
   DosFiles& Files() { return dos_files_; }
+  // DOS's load and execute, with the built-in command interpreter writing to the text screen.
+  ProgramExec& Exec() { return program_exec_; }
 
   // One line on standard output; DOS also shows it on the text screen.
   void WriteLine(std::string_view line);
@@ -61,6 +64,7 @@ class Machine {
   DmaController dma_controller_{host_, physical_memory_, port_bus_, &mouse_};
   SoundBlasterDsp sound_blaster_{port_bus_, dma_controller_, host_.Time()};
   DosFiles dos_files_;
+  ProgramExec program_exec_{host_, dos_files_, [this](std::string_view line) { video_.WriteTextLine(line); }};
 };
 
 }  // namespace talven::platform

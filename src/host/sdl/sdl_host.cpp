@@ -113,6 +113,11 @@ bool SdlHost::WaitForEvent(int64_t deadline_us) {
 
 void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz); }
 
+void SdlHost::ChildProgramRunning(bool running) {
+  window_.SetHidden(running);
+  if (!running) present_again_ = true;
+}
+
 void SdlHost::PumpEvents(const SDL_Event* first) {
   // A click whose press and release arrive in one pump would never be seen by a program that polls
   // the buttons: its release waits for the next pump.

@@ -49,6 +49,8 @@ class SdlHost final : public platform::HostLink {
   void SleepUntil(int64_t deadline_us) override;
   void WaitForInput() override;
   void SetSpeakerTone(int frequency_hz) override;
+  // The child's window takes over: this one is hidden until the child ends.
+  void ChildProgramRunning(bool running) override;
 
  private:
   // Handles `first` (an event already taken from the queue), if given, and every event waiting.

@@ -65,6 +65,16 @@ bool SdlWindow::Open(const std::string& title, int scale, bool fullscreen, std::
   return true;
 }
 
+void SdlWindow::SetHidden(bool hidden) {
+  if (window_ == nullptr) return;
+  if (hidden) {
+    SDL_HideWindow(window_);
+    return;
+  }
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
 void SdlWindow::Close() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees the window surface too
   window_ = nullptr;

@@ -33,6 +33,8 @@ class SdlWindow {
   // Shows the last frame again, whole (after the window was exposed or resized).
   void PresentAgain();
   void ToggleFullscreen();
+  // Takes the window off the screen while another program's window has it, and brings it back.
+  void SetHidden(bool hidden);
 
   // Where the last frame sits, in window coordinates (mouse events arrive in these).
   platform::ShownRect ShownInWindow() const;
