@@ -133,6 +133,11 @@ void Surface::ReadImage(int x1, int y1, int x2, int y2, std::span<uint8_t> buffe
   uint8_t* out = buffer.data() + kImageHeaderBytes;
   for (int row = 0; row < rows; ++row, out += plane_bytes * kPlanes) {
     const int y = top + row;
+    // A row wholly on the screen is packed where it lies; the waterfall moves its bands this way.
+    if (y >= screen.top && y <= screen.bottom && left >= screen.left && left + columns - 1 <= screen.right) {
+      PackRow(pixels + Offset(left, y), columns, plane_bytes, out);
+      continue;
+    }
     std::fill(row_colours.begin(), row_colours.end(), uint8_t{0});
     if (y >= screen.top && y <= screen.bottom) {
       // Pixels off the screen read as colour 0.
@@ -170,12 +175,13 @@ void Surface::WriteImage(int x, int y, std::span<const uint8_t> buffer, int mode
   row_colours.resize(static_cast<size_t>(columns));
   const uint8_t* in = buffer.data() + kImageHeaderBytes;
   for (int row = 0; row < rows_shown; ++row, in += plane_bytes * kPlanes) {
-    UnpackRow(in, columns, plane_bytes, row_colours.data());
     uint8_t* target = pixels + Offset(left, top + row);
+    if (mode == kImageCopy) {
+      UnpackRow(in, columns, plane_bytes, target);
+      continue;
+    }
+    UnpackRow(in, columns, plane_bytes, row_colours.data());
     switch (mode) {
-      case kImageCopy:
-        std::memcpy(target, row_colours.data(), row_colours.size());
-        break;
       case kImageXor:
         for (int i = 0; i < columns; ++i) target[i] ^= row_colours[static_cast<size_t>(i)];
         break;
