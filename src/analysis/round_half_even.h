@@ -13,13 +13,9 @@ inline double RoundHalfEven(double value) {
   if (std::fabs(value) < kFractionsEnd) {
     const auto whole = static_cast<int64_t>(value);
     const double fraction = value - static_cast<double>(whole);
-    const bool odd = (whole & 1) != 0;
-    int64_t rounded = whole;
-    if (fraction > 0.5 || (fraction == 0.5 && odd)) {
-      ++rounded;
-    } else if (fraction < -0.5 || (fraction == -0.5 && odd)) {
-      --rounded;
-    }
+    // Ties are rare, so their branch is predicted; the common case rounds by the fraction alone.
+    int64_t rounded = whole + static_cast<int64_t>(fraction > 0.5) - static_cast<int64_t>(fraction < -0.5);
+    if (std::fabs(fraction) == 0.5 && (whole & 1) != 0) rounded += fraction > 0.0 ? 1 : -1;
     // Keeps the sign of a value that rounds to zero, as the library's rounding does.
     return std::copysign(static_cast<double>(rounded), value);
   }
