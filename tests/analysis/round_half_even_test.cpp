@@ -1,10 +1,10 @@
 #include "analysis/round_half_even.h"
 
+#include <gtest/gtest.h>
+
 #include <cfenv>
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 namespace talven::analysis {
 namespace {
@@ -23,11 +23,25 @@ void ExpectSameDouble(double actual, double expected, double value) {
 TEST(RoundHalfEvenTest, TiesGoToTheEvenNeighbour) {
   constexpr double kBelowHalf = 0.49999999999999994;  // the largest double below 0.5
   const RoundCase cases[] = {
-      {0.5, 0.0},         {1.5, 2.0},           {2.5, 2.0},          {-0.5, -0.0},       {-1.5, -2.0},
-      {-2.5, -2.0},       {kBelowHalf, 0.0},    {-0.3, -0.0},        {2.6, 3.0},         {-2.6, -3.0},
-      {32655.5, 32656.0}, {32654.5, 32654.0},   {0.0, 0.0},          {-0.0, -0.0},       {7.0, 7.0},
-      {4503599627370495.5, 4503599627370496.0}, {4503599627370496.0, 4503599627370496.0},
-      {-4503599627370497.0, -4503599627370497.0}, {1e300, 1e300},
+      {0.5, 0.0},
+      {1.5, 2.0},
+      {2.5, 2.0},
+      {-0.5, -0.0},
+      {-1.5, -2.0},
+      {-2.5, -2.0},
+      {kBelowHalf, 0.0},
+      {-0.3, -0.0},
+      {2.6, 3.0},
+      {-2.6, -3.0},
+      {32655.5, 32656.0},
+      {32654.5, 32654.0},
+      {0.0, 0.0},
+      {-0.0, -0.0},
+      {7.0, 7.0},
+      {4503599627370495.5, 4503599627370496.0},
+      {4503599627370496.0, 4503599627370496.0},
+      {-4503599627370497.0, -4503599627370497.0},
+      {1e300, 1e300},
   };
   for (const RoundCase& c : cases) ExpectSameDouble(RoundHalfEven(c.value), c.expected, c.value);
 }
