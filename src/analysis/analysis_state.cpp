@@ -48,16 +48,20 @@ void AnalysisState::ConvertHalfRing() {
   // can never read past the 8192-byte ring.
   const uint16_t half_offset = std::min<uint16_t>(ring_.ReadyHalfOffset(), kFrameSize);
   const uint8_t* half = ring_.CaptureRing() + half_offset;
-  double frame_max = kFrameMaxStart;
-  double frame_min = kFrameMinStart;
+  const int offset = sample_offset_;
+  // The extremes are taken over the bytes, apart from the conversion, so that both loops run on
+  // whole vectors; the offset moves every byte alike and keeps their order.
+  uint8_t byte_max = 0;
+  uint8_t byte_min = std::numeric_limits<uint8_t>::max();
   for (int i = 0; i < kFrameSize; ++i) {
-    const double value = static_cast<int>(half[i]) - static_cast<int>(sample_offset_);
-    sample_frame_[static_cast<size_t>(i)] = value;
-    if (value > frame_max) frame_max = value;
-    if (value < frame_min) frame_min = value;
+    byte_max = std::max(byte_max, half[i]);
+    byte_min = std::min(byte_min, half[i]);
   }
-  frame_max_ = frame_max;
-  frame_min_ = frame_min;
+  for (int i = 0; i < kFrameSize; ++i) {
+    sample_frame_[static_cast<size_t>(i)] = static_cast<double>(static_cast<int>(half[i]) - offset);
+  }
+  frame_max_ = std::max(kFrameMaxStart, static_cast<double>(static_cast<int>(byte_max) - offset));
+  frame_min_ = std::min(kFrameMinStart, static_cast<double>(static_cast<int>(byte_min) - offset));
 }
 
 void AnalysisState::GainUp() {

@@ -109,7 +109,11 @@ bool FileAudioSource::ConvertMore() {
   } while (consumed < input_frames);
   const size_t old_size = converted_.size();
   converted_.resize(old_size + made);
-  for (size_t i = 0; i < made; ++i) converted_[old_size + i] = FullScaleToUnsigned8(mono_out_[i]);
+  // Through plain pointers: a byte store may alias anything, so indexing the vectors would reload
+  // their data pointers for every sample.
+  uint8_t* const converted = converted_.data() + old_size;
+  const float* const resampled = mono_out_.data();
+  for (size_t i = 0; i < made; ++i) converted[i] = FullScaleToUnsigned8(resampled[i]);
   if (file_ended_ && made == 0) converter_drained_ = true;
   return !converter_drained_;
 }

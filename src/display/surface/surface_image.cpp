@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "display/surface/surface.h"
 
 namespace talven::display {
@@ -49,12 +53,43 @@ constexpr std::array<uint64_t, 256> kSpreadPlaneByte = [] {
   return table;
 }();
 
+#if defined(__SSE2__)
+// Sixteen pixels at a time: with each group of eight put in reverse order, the byte sign bits that
+// _mm_movemask_epi8 gathers are the plane bytes themselves, leftmost pixel in the top bit. Returns the
+// number of plane bytes done.
+int PackSixteenPixelSteps(const uint8_t* colours, int whole_bytes, size_t plane_bytes, uint8_t* out) {
+  constexpr int kBytesPerStep = 2;
+  int byte = 0;
+  for (; byte + kBytesPerStep <= whole_bytes; byte += kBytesPerStep) {
+    __m128i pixels = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(colours + static_cast<ptrdiff_t>(byte) * kPixelsPerByte));
+    pixels = _mm_or_si128(_mm_slli_epi16(pixels, 8), _mm_srli_epi16(pixels, 8));
+    pixels = _mm_shufflelo_epi16(pixels, _MM_SHUFFLE(0, 1, 2, 3));
+    pixels = _mm_shufflehi_epi16(pixels, _MM_SHUFFLE(0, 1, 2, 3));
+    // Plane p's bit moved up to each byte's sign bit; a shift of at most 7 stays within the byte.
+    const std::array<int, kPlanes> masks = {
+        _mm_movemask_epi8(_mm_slli_epi16(pixels, 7)), _mm_movemask_epi8(_mm_slli_epi16(pixels, 6)),
+        _mm_movemask_epi8(_mm_slli_epi16(pixels, 5)), _mm_movemask_epi8(_mm_slli_epi16(pixels, 4))};
+    for (int plane = 0; plane < kPlanes; ++plane) {
+      const auto two_bytes = static_cast<uint16_t>(masks[static_cast<size_t>(plane)]);
+      std::memcpy(out + static_cast<size_t>(plane) * plane_bytes + static_cast<size_t>(byte), &two_bytes,
+                  sizeof two_bytes);
+    }
+  }
+  return byte;
+}
+#endif
+
 // One row of colour numbers into its four planes (plane p holds bit p of each colour). Eight pixels at
 // a time, without branches on the colours: the encoder's progress marker packs a row per screen row.
 void PackRow(const uint8_t* colours, int columns, size_t plane_bytes, uint8_t* out) {
   std::memset(out, 0, plane_bytes * kPlanes);
   const int whole_bytes = columns / kPixelsPerByte;
-  for (int byte = 0; byte < whole_bytes; ++byte) {
+  int byte = 0;
+#if defined(__SSE2__)
+  byte = PackSixteenPixelSteps(colours, whole_bytes, plane_bytes, out);
+#endif
+  for (; byte < whole_bytes; ++byte) {
     uint64_t eight = 0;
     std::memcpy(&eight, colours + static_cast<ptrdiff_t>(byte) * kPixelsPerByte, sizeof eight);
     for (int plane = 0; plane < kPlanes; ++plane) {
@@ -65,10 +100,10 @@ void PackRow(const uint8_t* colours, int columns, size_t plane_bytes, uint8_t* o
   }
   for (int column = whole_bytes * kPixelsPerByte; column < columns; ++column) {
     const uint8_t colour = colours[column];
-    const size_t byte = static_cast<size_t>(column / kPixelsPerByte);
+    const auto last_byte = static_cast<size_t>(column / kPixelsPerByte);
     const auto mask = static_cast<uint8_t>(kLeftmostBit >> (column % kPixelsPerByte));
     for (int plane = 0; plane < kPlanes; ++plane) {
-      if (colour & (1 << plane)) out[static_cast<size_t>(plane) * plane_bytes + byte] |= mask;
+      if (colour & (1 << plane)) out[static_cast<size_t>(plane) * plane_bytes + last_byte] |= mask;
     }
   }
 }
@@ -133,6 +168,11 @@ void Surface::ReadImage(int x1, int y1, int x2, int y2, std::span<uint8_t> buffe
   uint8_t* out = buffer.data() + kImageHeaderBytes;
   for (int row = 0; row < rows; ++row, out += plane_bytes * kPlanes) {
     const int y = top + row;
+    // A row wholly on the screen is packed where it lies; the waterfall moves its bands this way.
+    if (y >= screen.top && y <= screen.bottom && left >= screen.left && left + columns - 1 <= screen.right) {
+      PackRow(pixels + Offset(left, y), columns, plane_bytes, out);
+      continue;
+    }
     std::fill(row_colours.begin(), row_colours.end(), uint8_t{0});
     if (y >= screen.top && y <= screen.bottom) {
       // Pixels off the screen read as colour 0.
@@ -170,12 +210,13 @@ void Surface::WriteImage(int x, int y, std::span<const uint8_t> buffer, int mode
   row_colours.resize(static_cast<size_t>(columns));
   const uint8_t* in = buffer.data() + kImageHeaderBytes;
   for (int row = 0; row < rows_shown; ++row, in += plane_bytes * kPlanes) {
-    UnpackRow(in, columns, plane_bytes, row_colours.data());
     uint8_t* target = pixels + Offset(left, top + row);
+    if (mode == kImageCopy) {
+      UnpackRow(in, columns, plane_bytes, target);
+      continue;
+    }
+    UnpackRow(in, columns, plane_bytes, row_colours.data());
     switch (mode) {
-      case kImageCopy:
-        std::memcpy(target, row_colours.data(), row_colours.size());
-        break;
       case kImageXor:
         for (int i = 0; i < columns; ++i) target[i] ^= row_colours[static_cast<size_t>(i)];
         break;
