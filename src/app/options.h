@@ -29,7 +29,7 @@ struct Options {
   std::string state_dump_path;
   std::string frame_log_path;
   bool gif_palette = false;  // saved GIF files carry a global colour table
-  bool no_mouse = false;  // the machine has no mouse driver
+  bool no_mouse = false;     // the machine has no mouse driver
 };
 
 struct ParseResult {
