@@ -112,7 +112,8 @@ struct Screenful {
 
 void RareZeros(std::span<uint8_t> screen) {
   Lcg random(99);
-  for (uint8_t& pixel : screen) pixel = static_cast<uint8_t>(random.Below(32) == 0 ? 0 : 1 + random.Below(15));
+  for (uint8_t& pixel : screen)
+    pixel = static_cast<uint8_t>(random.Below(32) == 0 ? 0 : 1 + random.Below(15));
 }
 void ZerosAfterColours(std::span<uint8_t> screen) {
   Lcg random(5);
@@ -156,8 +157,12 @@ TEST_F(GifEncoderOutputTest, StressedStringTableGivesTheBytesOfThePlainLzw) {
     c.fill(Screen());
     const std::vector<uint8_t> before(Screen().begin(), Screen().end());
     const std::string bytes = Save(c.left, c.top, c.right, c.bottom, 0, c.bits);
-    const std::string expected = testing::ReferenceGifBytes(
-        {.screen = before, .left = c.left, .top = c.top, .right = c.right, .bottom = c.bottom, .bits = c.bits});
+    const std::string expected = testing::ReferenceGifBytes({.screen = before,
+                                                             .left = c.left,
+                                                             .top = c.top,
+                                                             .right = c.right,
+                                                             .bottom = c.bottom,
+                                                             .bits = c.bits});
     EXPECT_EQ(bytes.size(), expected.size()) << c.what;
     EXPECT_TRUE(bytes == expected) << c.what;
   }
