@@ -175,15 +175,82 @@ void GifEncoder::WriteHeader(GifOutput& output, int16_t width, int16_t height, u
   output.PutByte(static_cast<uint8_t>(std::max<int>(bits, kSmallestCodeSize)));
 }
 
+namespace {
+
+// The specified search for a string key: its first slot, then the secondary probe, which a slot
+// holding 0 or less ends. Returns the slot holding the key, or the slot where the search stopped.
+struct SlotSearch {
+  int slot;
+  bool found;
+};
+inline SlotSearch SearchKey(const int32_t* keys, int32_t key, int pixel, int prefix) {
+  int slot = (pixel << GifEncoder::kHashShift) ^ prefix;
+  if (keys[slot] == key) return {slot, true};
+  if (keys[slot] < 0) return {slot, false};
+  const int step = slot == 0 ? 1 : GifEncoder::kHashSize - slot;
+  do {
+    slot -= step;
+    if (slot < 0) slot += GifEncoder::kHashSize;
+    if (keys[slot] == key) return {slot, true};
+  } while (keys[slot] > 0);
+  return {slot, false};
+}
+
+constexpr int kIndexColours = 16;  // colours the direct string index takes; others use the key table
+constexpr int kIndexShift = 4;
+
+}  // namespace
+
+// The strings are looked up the specified way, in the 5003-slot key table, or, while that gives the
+// same answers, in a direct index of (prefix, colour) -> code, one load per pixel. Why the answers are
+// the same: the probe from first slot i visits k * i mod 5003 (k = 2, 3, ...; from slot 0: 5002, 5001,
+// ...), which, 5003 being prime, reaches slot 0 only after all 5002 other slots, and with at most 4078
+// keys stored it finds an empty slot first. So the probe can end early at a slot holding 0 only if
+// the key 0 (colour 0 after prefix 0) lies away from its first slot, 0: stored when slot 0 already
+// held a string whose first slot is 0. Until then the key table is plain open addressing without
+// removals: a key is found exactly when it was stored since the last clear code, with the code it was
+// given, which is what the index answers. When the key 0 would go elsewhere (or a colour beyond the
+// index comes), the key table is rebuilt by storing the codes since the clear in their order, which
+// puts every key in the slot it would have had, and the rest of the table goes the specified way.
 void GifEncoder::EncodePixels(GifOutput& output, int minimum_code_size) {
   CodeWriter writer(output, minimum_code_size);
   int32_t* const keys = KeyTable.data();
   uint16_t* const codes = CodeTable.data();
+  std::vector<uint16_t> index(static_cast<std::size_t>(kCodeLimit) * kIndexColours, 0);
+  std::vector<uint32_t> index_of_code(kCodeLimit, 0);
+  const int first_code = writer.ClearCode + 2;
+  bool keyed = false;            // the key table is in use until the next clear code
+  bool slot_zero_taken = false;  // a string whose first slot is 0 has been stored since the clear
 
-  // NextPixel, a run of a row at a time: the pixels are read one by one through the surface, left to
-  // right and top to bottom, into a local run, and the progress marker moves on as soon as the last
-  // pixel of a row has been read. The run only lets the string search go on without the surface calls
-  // between its steps; the marker never touches a row still to be read.
+  auto empty_index = [&] {
+    for (int code = first_code; code < writer.NextCode; ++code) index[index_of_code[code]] = 0;
+  };
+  auto switch_to_key_table = [&] {
+    std::fill_n(keys, kHashSize, kEmptySlot);
+    for (int code = first_code; code < writer.NextCode; ++code) {
+      const uint32_t at = index_of_code[code];
+      const int pixel = static_cast<int>(at % kIndexColours);
+      const int prefix = static_cast<int>(at >> kIndexShift);
+      const int32_t key = (pixel << kKeyShift) + prefix;
+      const SlotSearch search = SearchKey(keys, key, pixel, prefix);
+      codes[search.slot] = static_cast<uint16_t>(code);
+      keys[search.slot] = key;
+    }
+    empty_index();
+    keyed = true;
+  };
+  auto clear_table = [&] {
+    if (!keyed) empty_index();
+    keyed = false;
+    slot_zero_taken = false;
+    writer.NextCode = writer.ClearCode + 2;
+    writer.ClearPending = true;
+    writer.PutCode(writer.ClearCode);
+  };
+
+  // NextPixel, a row at a time: the pixels are read left to right and top to bottom through the
+  // surface into a local run, and the progress marker moves on as soon as the last pixel of a row has
+  // been read. The marker never touches a row still to be read.
   std::array<uint8_t, kPixelRun> run{};
   const int left = left_;
   const int right = right_;
@@ -193,52 +260,53 @@ void GifEncoder::EncodePixels(GifOutput& output, int minimum_code_size) {
   for (int y = top_; y <= bottom; ++y) {
     for (int run_left = left; run_left <= right; run_left += kPixelRun) {
       const int run_length = std::min(kPixelRun, right - run_left + 1);
-      for (int i = 0; i < run_length; ++i)
-        run[static_cast<std::size_t>(i)] = static_cast<uint8_t>(surface_.ReadPixel(run_left + i, y));
+      surface_.ReadPixelRow(run_left, y, std::span(run.data(), static_cast<std::size_t>(run_length)));
       if (run_left + run_length > right) MoveProgressMarker(y + 1);
 
       int i = 0;
       if (prefix < 0) {
         prefix = run[0];
-        std::fill_n(keys, kHashSize, kEmptySlot);
         writer.PutCode(writer.ClearCode);
         i = 1;
       }
       for (; i < run_length; ++i) {
         const int pixel = run[static_cast<std::size_t>(i)];
-        const int32_t key = (pixel << kKeyShift) + prefix;
-        int slot = (pixel << kHashShift) ^ prefix;
-        if (keys[slot] == key) {
-          prefix = codes[slot];
-          continue;
-        }
-        if (keys[slot] >= 0) {
-          // Secondary probe; a slot holding 0 or less ends it.
-          const int step = slot == 0 ? 1 : kHashSize - slot;
-          bool found = false;
-          do {
-            slot -= step;
-            if (slot < 0) slot += kHashSize;
-            if (keys[slot] == key) {
-              found = true;
-              break;
-            }
-          } while (keys[slot] > 0);
-          if (found) {
-            prefix = codes[slot];
+        if (!keyed && pixel < kIndexColours) {
+          const uint32_t at = (static_cast<uint32_t>(prefix) << kIndexShift) | static_cast<uint32_t>(pixel);
+          const int code = index[at];
+          if (code != 0) {
+            prefix = code;
             continue;
           }
+          const bool first_slot_zero = ((pixel << kHashShift) ^ prefix) == 0;
+          if (!(first_slot_zero && slot_zero_taken && pixel == 0 && prefix == 0)) {
+            writer.PutCode(prefix);
+            if (writer.NextCode < kCodeLimit) {
+              index[at] = static_cast<uint16_t>(writer.NextCode);
+              index_of_code[writer.NextCode++] = at;
+              slot_zero_taken = slot_zero_taken || first_slot_zero;
+            } else {
+              clear_table();
+            }
+            prefix = pixel;
+            continue;
+          }
+        }
+        if (!keyed) switch_to_key_table();
+        const int32_t key = (pixel << kKeyShift) + prefix;
+        const SlotSearch search = SearchKey(keys, key, pixel, prefix);
+        if (search.found) {
+          prefix = codes[search.slot];
+          continue;
         }
         writer.PutCode(prefix);
         prefix = pixel;
         if (writer.NextCode < kCodeLimit) {
-          codes[slot] = static_cast<uint16_t>(writer.NextCode++);
-          keys[slot] = key;
+          codes[search.slot] = static_cast<uint16_t>(writer.NextCode++);
+          keys[search.slot] = key;
         } else {
           std::fill_n(keys, kHashSize, kEmptySlot);
-          writer.NextCode = writer.ClearCode + 2;
-          writer.ClearPending = true;
-          writer.PutCode(writer.ClearCode);
+          clear_table();
         }
       }
     }

@@ -95,6 +95,20 @@ class Surface {
   }
   // SetPixel for each colour in turn, from (x, y) rightwards: one clip and one copy for a whole run.
   void SetPixelRun(int x, int y, std::span<const uint8_t> colours);
+  // The pixels from (x, y) rightwards into `out`, each the value ReadPixel gives: one status check
+  // for the whole run instead of one per pixel.
+  void ReadPixelRow(int x, int y, std::span<uint8_t> out) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    if (!Drawable()) return;
+    const int screen_x = x + window_.left;
+    const int screen_y = y + window_.top;
+    if (screen_y < 0 || screen_y > LargestY()) return;
+    const int count = static_cast<int>(out.size());
+    const int first = std::max(screen_x, 0);
+    const int last = std::min(screen_x + count - 1, LargestX());
+    if (first > last) return;
+    std::copy_n(DrawPixels() + Offset(first, screen_y), last - first + 1, out.begin() + (first - screen_x));
+  }
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRectangle(int x1, int y1, int x2, int y2);
   void SetFill(int pattern, int colour);
