@@ -14,6 +14,7 @@
 #include "core/key_commands.h"
 #include "core/key_services.h"
 #include "core/program_state.h"
+#include "display/area_selection.h"
 #include "display/frequency_readout.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
@@ -100,6 +101,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   DisplayModes display_modes_;
   KeyCommands keys_;
   ChildPrograms child_programs_{machine_, surface_, layout_, paging_, state_, *this};
+  display::AreaSelection area_selection_{surface_, pointer_, state_, machine_, *this};
   int frame_number_ = 0;
   bool capture_running_ = false;
   platform::ExitProcedure stop_capture_at_exit_;

@@ -5,7 +5,7 @@
 
 namespace talven::core {
 
-void MainProgram::SelectArea() {}
+void MainProgram::SelectArea() { area_selection_.SelectArea(); }
 void MainProgram::ToggleDisplayMode() { display_modes_.ToggleDisplayMode(); }
 void MainProgram::EnterTimeOffset() { clock_.EnterTimeOffset(); }
 void MainProgram::TimeMarkKey() { clock_.TimeMarkKey(); }

@@ -1,0 +1,126 @@
+#include "display/area_selection.h"
+
+#include <cstdlib>
+
+namespace talven::display {
+
+namespace {
+
+std::vector<uint8_t> ReadStrip(Surface& surface, int x1, int y1, int x2, int y2) {
+  std::vector<uint8_t> image(Surface::ImageBufferSize(x1, y1, x2, y2));
+  surface.ReadImage(x1, y1, x2, y2, image);
+  return image;
+}
+
+}  // namespace
+
+void AreaSelection::SelectArea() {
+  // Without a driver no press is ever latched, so the first wait could never end: say so and leave.
+  if (!pointer_.PointerPresent) {
+    services_.Beep();
+    return;
+  }
+  pointer_.ShowPointer();
+  pointer_.PointerPressed = false;
+  CornerX = 0;
+  CornerY = 0;
+  OutlineDrawn = false;
+  pointer_.SetPointerWindow(0, kWindowTop, kWindowRight, kWindowBottom);
+  pointer_.ShowPointer();
+  DragRectangle();
+  surface_.SetDrawColour(kOutlineColour);
+  FlushKeyboard();
+  pointer_.SetPointerWindow(0, 0, kWindowRight, state_.HiResMode ? kHiResScreenBottom : kNormalScreenBottom);
+  state_.MenuActive = false;
+}
+
+void AreaSelection::PollPointer() {
+  machine_.Host().Service();
+  machine_.Host().WaitForInput();
+  pointer_.PollPointer();
+}
+
+void AreaSelection::PollInWindow() {
+  PollPointer();
+  pointer_.PointerY = static_cast<int16_t>(pointer_.PointerY - kWindowTop);
+}
+
+// Strictly right of and below the anchor. An anchor on the window's right or bottom edge has nothing
+// beyond it, so the pointer on that edge counts as beyond: the frozen rectangle must be able to thaw.
+bool AreaSelection::BeyondAnchor() const {
+  const bool right = pointer_.PointerX > AnchorX || AnchorX == kWindowRight;
+  const bool below = pointer_.PointerY > AnchorY || AnchorY == kWindowBottom - kWindowTop;
+  return right && below;
+}
+
+void AreaSelection::DragRectangle() {
+  do {
+    PollPointer();
+  } while (!pointer_.PointerPressed);
+  pointer_.PointerPressed = false;
+  AnchorX = static_cast<uint16_t>(pointer_.PointerX);
+  AnchorY = static_cast<uint16_t>(pointer_.PointerY - kWindowTop);
+  const Surface::DrawingWindow saved_window = surface_.CurrentDrawingWindow();
+  surface_.SetDrawingWindow(0, kWindowTop, kWindowRight, kWindowBottom, true);
+  do {
+    PollInWindow();
+    const int x = pointer_.PointerX;
+    const int y = pointer_.PointerY;
+    if (x == CornerX && y == CornerY) continue;
+    const int32_t area = std::abs(AnchorY - y) * std::abs(AnchorX - x);
+    if (area >= kAreaLimit) continue;
+    if (x < AnchorX || y < AnchorY) {
+      do {
+        PollInWindow();
+      } while (!BeyondAnchor());
+    }
+    pointer_.HidePointer();
+    if (OutlineDrawn) RestoreEdges(AnchorX, AnchorY, CornerX, CornerY);
+    CornerX = static_cast<uint16_t>(pointer_.PointerX);
+    CornerY = static_cast<uint16_t>(pointer_.PointerY);
+    SaveEdges(AnchorX, AnchorY, CornerX, CornerY);
+    DrawOutline(AnchorX, AnchorY, CornerX, CornerY);
+    pointer_.ShowPointer();
+    OutlineDrawn = true;
+  } while (pointer_.PointerButtons != 0);
+  while (!pointer_.PointerPressed) PollPointer();
+  pointer_.HidePointer();
+  if (OutlineDrawn) RestoreEdges(AnchorX, AnchorY, CornerX, CornerY);
+  pointer_.ShowPointer();
+  pointer_.PointerPressed = false;
+  OutlineDrawn = false;
+  surface_.SetDrawingWindow(saved_window.x1, saved_window.y1, saved_window.x2, saved_window.y2,
+                            saved_window.clip);
+}
+
+void AreaSelection::SaveEdges(int x1, int y1, int x2, int y2) {
+  left_edge_ = ReadStrip(surface_, x1, y1, x1, y2);
+  top_edge_ = ReadStrip(surface_, x1, y1, x2, y1);
+  right_edge_ = ReadStrip(surface_, x2, y1, x2, y2);
+  bottom_edge_ = ReadStrip(surface_, x1, y2, x2, y2);
+}
+
+void AreaSelection::RestoreEdges(int x1, int y1, int x2, int y2) {
+  surface_.WriteImage(x1, y1, left_edge_, Surface::kImageCopy);
+  surface_.WriteImage(x1, y1, top_edge_, Surface::kImageCopy);
+  surface_.WriteImage(x2, y1, right_edge_, Surface::kImageCopy);
+  surface_.WriteImage(x1, y2, bottom_edge_, Surface::kImageCopy);
+  left_edge_.clear();
+  top_edge_.clear();
+  right_edge_.clear();
+  bottom_edge_.clear();
+}
+
+void AreaSelection::DrawOutline(int x1, int y1, int x2, int y2) {
+  surface_.DrawLine(x1, y1, x1, y2);
+  surface_.DrawLine(x1, y1, x2, y1);
+  surface_.DrawLine(x2, y1, x2, y2);
+  surface_.DrawLine(x1, y2, x2, y2);
+}
+
+void AreaSelection::FlushKeyboard() {
+  platform::Keyboard& keys = machine_.Keys();
+  while (keys.KeyPressed()) keys.ReadKey();
+}
+
+}  // namespace talven::display

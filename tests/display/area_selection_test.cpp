@@ -1,0 +1,156 @@
+#include "display/area_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "core/program_state.h"
+#include "support/test_machine.h"
+
+namespace talven::display {
+namespace {
+
+struct MouseState {
+  uint16_t x, y, buttons;
+};
+
+// A mouse driver that answers each position poll with the next scripted state; the last one stays.
+class ScriptedMouse final : public platform::MouseInterrupt {
+ public:
+  std::deque<MouseState> script;
+  std::function<void()> on_poll;
+  platform::MouseVector vector = platform::MouseVector::kHandler;
+
+  platform::MouseVector Int33Vector() const override { return vector; }
+  void Int33(platform::MouseRegisters& registers) override {
+    if (registers.ax == platform::MouseDriver::kReset) {
+      registers.ax = platform::MouseDriver::kInstalled;
+      registers.bx = 2;
+    } else if (registers.ax == platform::MouseDriver::kPositionAndButtons) {
+      if (on_poll) on_poll();
+      const MouseState state = script.front();
+      if (script.size() > 1) script.pop_front();
+      registers.bx = state.buttons;
+      registers.cx = state.x;
+      registers.dx = state.y;
+    }
+  }
+};
+
+class Services final : public core::KeyServices {
+ public:
+  void SelectArea() override {}
+  void ToggleDisplayMode() override {}
+  void EnterTimeOffset() override {}
+  void TimeMarkKey() override {}
+  void SaveImageCommand() override {}
+  void ViewStoredPictures() override {}
+  void RunAuxProgram() override {}
+  void SaveScreen() override {}
+  void HidePointer() override {}
+  void ShowPointer() override {}
+  void SetPointerPage(int16_t /*page*/) override {}
+  void Beep() override { ++beeps; }
+  void LongBeep() override {}
+  int beeps = 0;
+};
+
+class AreaSelectionTest : public ::testing::Test {
+ protected:
+  AreaSelectionTest()
+      : surface(test.machine.Screen(), test.machine.Exit(),
+                [this](std::string_view line) { test.machine.WriteLine(line); }) {}
+
+  AreaSelection& Start(platform::MouseVector vector = platform::MouseVector::kHandler) {
+    mouse.vector = vector;
+    mouse.script.push_back({0, 0, 0});
+    pointer.emplace(mouse, test.machine.Screen(), surface, test.machine.Exit());
+    surface.OpenGraphics();
+    surface.SetDisplayMode(Surface::kMode640x350);
+    pointer->PointerReset();
+    mouse.script.clear();
+    for (int y = 0; y < 350; ++y) {
+      for (int x = 0; x < 640; ++x) surface.SetPixel(x, y, (x * 7 + y * 3) % 13);
+    }
+    area.emplace(surface, *pointer, state, test.machine, services);
+    return *area;
+  }
+
+  // Screen pixels, whatever the drawing window.
+  int ScreenPixel(int x, int y) {
+    const Surface::DrawingWindow window = surface.CurrentDrawingWindow();
+    return surface.ReadPixel(x - window.x1, y - window.y1);
+  }
+  std::vector<int> Screen() {
+    std::vector<int> pixels;
+    for (int y = 0; y < 350; ++y) {
+      for (int x = 0; x < 640; ++x) pixels.push_back(ScreenPixel(x, y));
+    }
+    return pixels;
+  }
+
+  testing::TestMachine test;
+  Surface surface;
+  ScriptedMouse mouse;
+  core::ProgramState state;
+  Services services;
+  std::optional<pointer::Pointer> pointer;
+  std::optional<AreaSelection> area;
+};
+
+TEST_F(AreaSelectionTest, OutlineFollowsTheAreaLimitAndLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    MouseState press, drag;
+    int corner_x, corner_y;  // screen coordinates of the corner drawn, or -1 for none beyond the press
+  };
+  for (const Case& c : {
+           Case{"one point", {100, 160, 1}, {100, 160, 0}, 100, 160},
+           Case{"255x255 drawn", {0, 60, 1}, {255, 315, 0}, 255, 315},
+           Case{"256x256 not drawn", {0, 60, 1}, {256, 316, 0}, -1, -1},
+       }) {
+    SCOPED_TRACE(c.name);
+    AreaSelection& selection = Start();
+    surface.SetDrawColour(AreaSelection::kOutlineColour);
+    const std::vector<int> before = Screen();
+    mouse.script = {{c.press}, {c.press}, {c.drag}, {c.drag}, {c.drag}, {c.drag},
+                    {400, 300, 1}, {400, 300, 0}};
+    int corner_colour_seen = -1;
+    int anchor_colour_seen = -1;
+    mouse.on_poll = [&] {
+      if (mouse.script.front().x == 400) {
+        anchor_colour_seen = ScreenPixel(c.press.x, c.press.y);
+        if (c.corner_x >= 0) corner_colour_seen = ScreenPixel(c.corner_x, c.corner_y);
+      }
+    };
+    selection.SelectArea();
+    mouse.on_poll = nullptr;
+    if (c.corner_x >= 0) {
+      EXPECT_EQ(corner_colour_seen, AreaSelection::kOutlineColour);
+      EXPECT_EQ(selection.CornerX, c.corner_x);
+      EXPECT_EQ(selection.CornerY, c.corner_y - AreaSelection::kWindowTop);
+    } else {
+      // Only the press point itself (area 0) was drawn; the far corner never was.
+      EXPECT_EQ(selection.CornerX, c.press.x);
+      EXPECT_EQ(selection.CornerY, c.press.y - AreaSelection::kWindowTop);
+    }
+    EXPECT_EQ(anchor_colour_seen, AreaSelection::kOutlineColour);
+    EXPECT_EQ(Screen(), before);
+    EXPECT_FALSE(selection.OutlineDrawn);
+  }
+}
+
+TEST_F(AreaSelectionTest, WithoutADriverBeepsOnceAndChangesNothing) {
+  AreaSelection& selection = Start(platform::MouseVector::kNull);
+  state.MenuActive = true;
+  const std::vector<int> before = Screen();
+  selection.SelectArea();
+  EXPECT_EQ(services.beeps, 1);
+  EXPECT_TRUE(state.MenuActive);
+  EXPECT_EQ(Screen(), before);
+}
+
+}  // namespace
+}  // namespace talven::display
