@@ -115,8 +115,8 @@ TEST_F(AreaSelectionTest, OutlineFollowsTheAreaLimitAndLeavesNoTrace) {
     AreaSelection& selection = Start();
     surface.SetDrawColour(AreaSelection::kOutlineColour);
     const std::vector<int> before = Screen();
-    mouse.script = {{c.press}, {c.press}, {c.drag}, {c.drag}, {c.drag}, {c.drag},
-                    {400, 300, 1}, {400, 300, 0}};
+    mouse.script = {{c.press}, {c.press}, {c.drag},      {c.drag},
+                    {c.drag},  {c.drag},  {400, 300, 1}, {400, 300, 0}};
     int corner_colour_seen = -1;
     int anchor_colour_seen = -1;
     mouse.on_poll = [&] {
