@@ -122,7 +122,8 @@ TEST_F(AreaSelectionTest, OutlineFollowsTheAreaLimitAndLeavesNoTrace) {
     mouse.on_poll = [&] {
       if (mouse.script.front().x == 400) {
         anchor_colour_seen = ScreenPixel(c.press.x, c.press.y);
-        if (c.corner_x >= 0) corner_colour_seen = ScreenPixel(c.corner_x, c.corner_y);
+        corner_colour_seen =
+            c.corner_x >= 0 ? ScreenPixel(c.corner_x, c.corner_y) : ScreenPixel(c.drag.x, c.drag.y);
       }
     };
     selection.SelectArea();
@@ -131,12 +132,13 @@ TEST_F(AreaSelectionTest, OutlineFollowsTheAreaLimitAndLeavesNoTrace) {
       EXPECT_EQ(corner_colour_seen, AreaSelection::kOutlineColour);
       EXPECT_EQ(selection.CornerX, c.corner_x);
       EXPECT_EQ(selection.CornerY, c.corner_y - AreaSelection::kWindowTop);
+      EXPECT_EQ(anchor_colour_seen, AreaSelection::kOutlineColour);
     } else {
-      // Only the press point itself (area 0) was drawn; the far corner never was.
+      // The far corner is beyond the area limit: the rectangle never reached it.
       EXPECT_EQ(selection.CornerX, c.press.x);
       EXPECT_EQ(selection.CornerY, c.press.y - AreaSelection::kWindowTop);
+      EXPECT_NE(corner_colour_seen, AreaSelection::kOutlineColour);
     }
-    EXPECT_EQ(anchor_colour_seen, AreaSelection::kOutlineColour);
     EXPECT_EQ(Screen(), before);
     EXPECT_FALSE(selection.OutlineDrawn);
   }
