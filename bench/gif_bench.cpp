@@ -2,7 +2,6 @@
 // giflib encoding the same colour numbers, both writing a file into the same temporary directory.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/program_exit.h"
 #include "platform/video.h"
+#include "support/scratch_directory.h"
 #include "support/screen_patterns.h"
 
 namespace {
@@ -26,11 +26,11 @@ struct Rig {
   talven::platform::Video video;
   talven::platform::ProcessExit program_exit;
   Surface surface{video, program_exit, [](std::string_view) {}};
-  std::filesystem::path directory;
-  talven::platform::DosFiles files;
+  talven::testing::ScratchDirectory scratch;
+  talven::platform::DosFiles files{scratch.Path()};
   std::vector<uint8_t> pixels;
 
-  explicit Rig(Pattern pattern) : directory(MakeDirectory()), files(directory) {
+  explicit Rig(Pattern pattern) {
     surface.OpenGraphics();
     surface.SetDisplayMode(Surface::kMode640x480);
     pixels.resize(std::size_t{640} * 480);
@@ -47,12 +47,6 @@ struct Rig {
     }
     std::copy(pixels.begin(), pixels.end(), video.PagePixels(0));
   }
-  ~Rig() { std::filesystem::remove_all(directory); }
-
-  static std::filesystem::path MakeDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talven_gif_bench_XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-  }
 };
 
 void BM_WriteGif(benchmark::State& state) {
@@ -61,14 +55,14 @@ void BM_WriteGif(benchmark::State& state) {
   for (auto _ : state) {
     if (!encoder.WriteGif("BENCH.GIF", 0, 0, 639, 479, 0, 4)) state.SkipWithError("save failed");
   }
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(rig.directory / "BENCH.GIF"));
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(rig.scratch.Path() / "BENCH.GIF"));
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 BENCHMARK(BM_WriteGif)->Arg(kOneColour)->Arg(kWaterfallLike)->Arg(kRandom)->Unit(benchmark::kMillisecond);
 
 void BM_Giflib(benchmark::State& state) {
   Rig rig(static_cast<Pattern>(state.range(0)));
-  const std::string path = (rig.directory / "GIFLIB.GIF").string();
+  const std::string path = (rig.scratch.Path() / "GIFLIB.GIF").string();
   for (auto _ : state) {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);

@@ -2,19 +2,19 @@
 # Installs the Debian packages that building, running and testing need; installs nothing already there.
 set -euo pipefail
 
+# What building and running the programs needs; --runtime-only installs just these.
 PACKAGES=(
   build-essential cmake pkg-config python3
   libsdl2-dev libsndfile1-dev libsoxr-dev libpng-dev
   console-data hershey-fonts-data
   libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev
-  xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
-  clang-format clang-tidy
-  clang python3-pil
 )
-if [ "${1:-}" = "--runtime-only" ]; then
-  PACKAGES=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libsoxr-dev
-            libpng-dev console-data hershey-fonts-data libgtest-dev libbenchmark-dev libfftw3-dev
-            libgif-dev)
+if [ "${1:-}" != "--runtime-only" ]; then
+  PACKAGES+=(
+    xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
+    clang-format clang-tidy
+    clang python3-pil
+  )
 fi
 
 missing=()

@@ -279,7 +279,9 @@ void GifEncoder::EncodePixels(GifOutput& output, int minimum_code_size) {
             continue;
           }
           const bool first_slot_zero = ((pixel << kHashShift) ^ prefix) == 0;
-          if (!(first_slot_zero && slot_zero_taken && pixel == 0 && prefix == 0)) {
+          // The key 0 (colour 0 after prefix 0) stored while slot 0 is taken is where the index and
+          // the key table part ways.
+          if (!(pixel == 0 && prefix == 0 && slot_zero_taken)) {
             writer.PutCode(prefix);
             if (writer.NextCode < kCodeLimit) {
               index[at] = static_cast<uint16_t>(writer.NextCode);

@@ -17,7 +17,7 @@ namespace {
 
 using display::Surface;
 using testing::GifCode;
-using testing::GifLayout;
+using testing::GifFileLayout;
 using testing::ScratchDirectory;
 
 constexpr int kWidth = platform::Video::kGraphicsWidth;
@@ -43,7 +43,7 @@ class GifEncoderTest : public ::testing::Test {
   }
   // Saves the screen and checks that giflib reads back exactly its colour numbers, bar the bottom
   // row, which the save leaves black on the screen and in the file.
-  GifLayout RoundTrip(const std::string& name) {
+  GifFileLayout RoundTrip(const std::string& name) {
     const std::vector<uint8_t> before = ScreenCopy();
     EXPECT_TRUE(SaveWholeScreen(name));
     const std::vector<uint8_t> after = ScreenCopy();
@@ -60,7 +60,7 @@ class GifEncoderTest : public ::testing::Test {
     }
     return testing::ParseGifLayout(scratch.ReadFile(name));
   }
-  static int CountClearCodes(const GifLayout& layout) {
+  static int CountClearCodes(const GifFileLayout& layout) {
     return static_cast<int>(std::count_if(layout.codes.begin(), layout.codes.end(),
                                           [](const GifCode& c) { return c.code == 16; }));
   }
@@ -75,7 +75,7 @@ class GifEncoderTest : public ::testing::Test {
 TEST_F(GifEncoderTest, SingleColourScreenIs754BytesOf671Codes) {
   Open(Surface::kMode640x350);
   testing::FillOneColour(Screen(), 9);
-  const GifLayout layout = RoundTrip("ONE.GIF");
+  const GifFileLayout layout = RoundTrip("ONE.GIF");
   const std::string bytes = scratch.ReadFile("ONE.GIF");
   ASSERT_EQ(bytes.size(), 754u);
   const std::string header("GIF87a\x80\x02\x5E\x01\x63\x00\x00\x2C\x00\x00\x00\x00\x80\x02\x5E\x01\x00\x04",
@@ -105,7 +105,7 @@ TEST_F(GifEncoderTest, WaterfallLikeScreensRoundTripThroughGiflib) {
   for (const int mode : {Surface::kMode640x350, Surface::kMode640x480}) {
     Open(mode);
     testing::FillWaterfallLike(Screen(), kWidth);
-    const GifLayout layout = RoundTrip("FALL.GIF");
+    const GifFileLayout layout = RoundTrip("FALL.GIF");
     EXPECT_TRUE(layout.valid);
     EXPECT_EQ(layout.screen_height, video.Height());
   }
@@ -114,7 +114,7 @@ TEST_F(GifEncoderTest, WaterfallLikeScreensRoundTripThroughGiflib) {
 TEST_F(GifEncoderTest, RandomScreenResetsTheTableWithClearCodesAtTwelveBits) {
   Open(Surface::kMode640x480);
   testing::FillRandom(Screen());
-  const GifLayout layout = RoundTrip("RANDOM.GIF");
+  const GifFileLayout layout = RoundTrip("RANDOM.GIF");
   ASSERT_TRUE(layout.valid);
   EXPECT_GT(CountClearCodes(layout), 10);
   for (std::size_t i = 1; i + 1 < layout.codes.size(); ++i) {
@@ -139,7 +139,7 @@ TEST_F(GifEncoderTest, DataFillingWholeSubBlocksEndsWithAFullBlockAndTheTerminat
     GifEncoder encoder(surface, files, program_exit);
     ASSERT_TRUE(encoder.WriteGif("STRIP.GIF", 0, 0, right, kRows - 1, 0, 4));
     std::copy(original.begin(), original.begin() + kRows * kWidth, Screen().begin());  // the black last row
-    const GifLayout layout = testing::ParseGifLayout(scratch.ReadFile("STRIP.GIF"));
+    const GifFileLayout layout = testing::ParseGifLayout(scratch.ReadFile("STRIP.GIF"));
     ASSERT_TRUE(layout.valid);
     if (layout.block_sizes.size() < 2 || layout.block_sizes.back() != 254) continue;
     found = true;
@@ -160,7 +160,7 @@ TEST_F(GifEncoderTest, ARectangleIsWrittenAtTheOriginWithItsOwnSize) {
   const std::vector<uint8_t> before = ScreenCopy();
   GifEncoder encoder(surface, files, program_exit);
   ASSERT_TRUE(encoder.WriteGif("PART.GIF", 100, 50, 199, 79, 3, 4));
-  const GifLayout layout = testing::ParseGifLayout(scratch.ReadFile("PART.GIF"));
+  const GifFileLayout layout = testing::ParseGifLayout(scratch.ReadFile("PART.GIF"));
   EXPECT_EQ(layout.screen_width, 100);
   EXPECT_EQ(layout.screen_height, 30);
   EXPECT_EQ(layout.background, 3);
@@ -189,7 +189,7 @@ TEST_F(GifEncoderTest, PaletteOptionAddsTheSixteenDisplayColours) {
   Open(Surface::kMode640x350);
   testing::FillWaterfallLike(Screen(), kWidth);
   ASSERT_TRUE(SaveWholeScreen("PAL.GIF", GifOptions{.global_palette = true}));
-  const GifLayout layout = testing::ParseGifLayout(scratch.ReadFile("PAL.GIF"));
+  const GifFileLayout layout = testing::ParseGifLayout(scratch.ReadFile("PAL.GIF"));
   EXPECT_EQ(layout.flags, 0xE3);
   ASSERT_EQ(layout.colour_table.size(), 48u);
   const testing::GiflibImage image = testing::DecodeWithGiflib(scratch.Path() / "PAL.GIF");

@@ -56,8 +56,8 @@ std::vector<GifCode> ReadCodes(const std::vector<uint8_t>& data, int code_size) 
 
 }  // namespace
 
-GifLayout ParseGifLayout(const std::string& bytes) {
-  GifLayout layout;
+GifFileLayout ParseGifLayout(const std::string& bytes) {
+  GifFileLayout layout;
   layout.file_size = bytes.size();
   if (bytes.size() < 13) return layout;
   ByteReader in(bytes);

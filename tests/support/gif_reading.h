@@ -13,7 +13,7 @@ struct GifCode {
 };
 
 // The layout of a one-image GIF file without extensions, read byte by byte.
-struct GifLayout {
+struct GifFileLayout {
   bool valid = false;
   std::string signature;
   int screen_width = 0;
@@ -37,7 +37,7 @@ struct GifLayout {
   std::vector<GifCode> codes;  // up to and including the end code
 };
 
-GifLayout ParseGifLayout(const std::string& bytes);
+GifFileLayout ParseGifLayout(const std::string& bytes);
 
 // The first image of the file as giflib decodes it: colour numbers row by row.
 struct GiflibImage {
