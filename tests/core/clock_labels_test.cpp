@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "support/silent_ring.h"
 #include "support/throwing_exit.h"
 
 namespace talven::core {
 namespace {
-
-class SilentRing final : public analysis::HalfRingSource {
- public:
-  const uint8_t* CaptureRing() const override { return ring_.data(); }
-  uint16_t ReadyHalfOffset() const override { return 0; }
-
- private:
-  std::array<uint8_t, 8192> ring_{};
-};
 
 // The paging's calls to other subsystems, counted where a test cares.
 class QuietServices final : public KeyServices {
@@ -76,7 +68,7 @@ struct LabelScreen {
   testing::ThrowingExit exit;
   std::ostringstream output;
   platform::Machine machine;
-  SilentRing ring;
+  testing::SilentRing ring;
   ProgramState state;
   display::Surface surface;
   analysis::AnalysisState analysis;

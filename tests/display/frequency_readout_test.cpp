@@ -5,19 +5,11 @@
 #include <optional>
 
 #include "pointer/fake_mouse_interrupt.h"
+#include "support/silent_ring.h"
 #include "support/test_machine.h"
 
 namespace talven::display {
 namespace {
-
-class SilentRing final : public analysis::HalfRingSource {
- public:
-  const uint8_t* CaptureRing() const override { return ring_.data(); }
-  uint16_t ReadyHalfOffset() const override { return 0; }
-
- private:
-  std::array<uint8_t, 8192> ring_{};
-};
 
 // The paging's services, none of which a readout reaches.
 class NoServices final : public core::KeyServices {
@@ -91,7 +83,7 @@ class FrequencyReadoutTest : public ::testing::Test {
 
   testing::TestMachine test;
   Surface surface;
-  SilentRing ring;
+  testing::SilentRing ring;
   analysis::AnalysisState analysis;
   core::ProgramState state;
   ScreenLayout layout;
