@@ -7,29 +7,12 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "support/quiet_key_services.h"
 #include "support/silent_ring.h"
 #include "support/throwing_exit.h"
 
 namespace talven::core {
 namespace {
-
-// The paging's calls to other subsystems, counted where a test cares.
-class QuietServices final : public KeyServices {
- public:
-  void SelectArea() override {}
-  void ToggleDisplayMode() override {}
-  void EnterTimeOffset() override {}
-  void TimeMarkKey() override {}
-  void SaveImageCommand() override {}
-  void ViewStoredPictures() override {}
-  void RunAuxProgram() override {}
-  void SaveScreen() override {}
-  void HidePointer() override {}
-  void ShowPointer() override {}
-  void SetPointerPage(int16_t) override {}
-  void Beep() override {}
-  void LongBeep() override {}
-};
 
 constexpr int64_t kMicrosPerHundredth = 10'000;
 
@@ -73,7 +56,7 @@ struct LabelScreen {
   display::Surface surface;
   analysis::AnalysisState analysis;
   display::ScreenLayout layout;
-  QuietServices services;
+  testing::QuietKeyServices services;
   display::WaterfallPaging paging;
   ClockLabels clock;
 };

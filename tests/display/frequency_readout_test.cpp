@@ -5,29 +5,12 @@
 #include <optional>
 
 #include "pointer/fake_mouse_interrupt.h"
+#include "support/quiet_key_services.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"
 
 namespace talven::display {
 namespace {
-
-// The paging's services, none of which a readout reaches.
-class NoServices final : public core::KeyServices {
- public:
-  void SelectArea() override {}
-  void ToggleDisplayMode() override {}
-  void EnterTimeOffset() override {}
-  void TimeMarkKey() override {}
-  void SaveImageCommand() override {}
-  void ViewStoredPictures() override {}
-  void RunAuxProgram() override {}
-  void SaveScreen() override {}
-  void HidePointer() override {}
-  void ShowPointer() override {}
-  void SetPointerPage(int16_t) override {}
-  void Beep() override {}
-  void LongBeep() override {}
-};
 
 class FrequencyReadoutTest : public ::testing::Test {
  protected:
@@ -89,7 +72,7 @@ class FrequencyReadoutTest : public ::testing::Test {
   ScreenLayout layout;
   pointer_testing::FakeMouseInterrupt driver;
   pointer::Pointer pointer;
-  NoServices services;
+  testing::QuietKeyServices services;
   WaterfallPaging paging;
   FrequencyReadout readout;
 };
