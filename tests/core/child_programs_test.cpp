@@ -11,6 +11,7 @@
 #include "core/main_program.h"
 #include "platform/audio_generators.h"
 #include "support/scratch_directory.h"
+#include "support/scripted_frames.h"
 #include "support/test_machine.h"
 
 namespace talven::core {
@@ -19,22 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint8_t kScanF8 = platform::scan::kF1 + 7;
-
-// Runs a callback at the start and end of chosen frames, and ends the run after a number of frames.
-class ScriptedFrames final : public FrameObserver {
- public:
-  int quit_after_frames = 4;
-  std::function<void(int)> at_start;
-  std::function<void(int, ProgramState&)> at_end;
-
-  void FrameStarting(int frame_number) override {
-    if (at_start) at_start(frame_number);
-  }
-  void FrameEnded(int frame_number, ProgramState& state) override {
-    if (at_end) at_end(frame_number, state);
-    if (frame_number + 1 >= quit_after_frames) state.QuitRequested = true;
-  }
-};
 
 void InstallChild(const fs::path& path) {
   fs::create_directories(path.parent_path());
@@ -101,7 +86,7 @@ class ChildProgramsTest : public ::testing::Test {
   testing::ScratchDirectory programs;
   testing::ScratchDirectory drives;
   testing::TestMachine test;
-  ScriptedFrames frames;
+  testing::ScriptedFrames frames;
   MainProgram program{test.machine, &frames};
 };
 
@@ -199,7 +184,7 @@ TEST_F(ChildProgramsTest, AltMinusRunsTheAuxiliaryProgramWithOrWithoutTheMenu) {
     machine.machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
     machine.machine.Files().SetCurrentDirectory(current.Path());
     machine.machine.Exec().Paths().SetDrivesDirectory(drives.Path());
-    ScriptedFrames scripted;
+    testing::ScriptedFrames scripted;
     bool menu_closed = false;
     scripted.at_start = [&](int frame) {
       if (frame != 1) return;

@@ -7,37 +7,12 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "support/quiet_key_services.h"
+#include "support/silent_ring.h"
 #include "support/throwing_exit.h"
 
 namespace talven::core {
 namespace {
-
-class SilentRing final : public analysis::HalfRingSource {
- public:
-  const uint8_t* CaptureRing() const override { return ring_.data(); }
-  uint16_t ReadyHalfOffset() const override { return 0; }
-
- private:
-  std::array<uint8_t, 8192> ring_{};
-};
-
-// The paging's calls to other subsystems, counted where a test cares.
-class QuietServices final : public KeyServices {
- public:
-  void SelectArea() override {}
-  void ToggleDisplayMode() override {}
-  void EnterTimeOffset() override {}
-  void TimeMarkKey() override {}
-  void SaveImageCommand() override {}
-  void ViewStoredPictures() override {}
-  void RunAuxProgram() override {}
-  void SaveScreen() override {}
-  void HidePointer() override {}
-  void ShowPointer() override {}
-  void SetPointerPage(int16_t) override {}
-  void Beep() override {}
-  void LongBeep() override {}
-};
 
 constexpr int64_t kMicrosPerHundredth = 10'000;
 
@@ -76,12 +51,12 @@ struct LabelScreen {
   testing::ThrowingExit exit;
   std::ostringstream output;
   platform::Machine machine;
-  SilentRing ring;
+  testing::SilentRing ring;
   ProgramState state;
   display::Surface surface;
   analysis::AnalysisState analysis;
   display::ScreenLayout layout;
-  QuietServices services;
+  testing::QuietKeyServices services;
   display::WaterfallPaging paging;
   ClockLabels clock;
 };

@@ -10,6 +10,7 @@
 #include "core/main_program.h"
 #include "host/headless/virtual_time_base.h"
 #include "platform/audio_generators.h"
+#include "support/scripted_frames.h"
 #include "support/throwing_exit.h"
 
 namespace talven::core {
@@ -48,25 +49,11 @@ class WatchedHost final : public platform::HostLink {
   host::VirtualTimeBase time_;
 };
 
-// Runs a callback at the start and end of chosen frames, and ends the run after a number of frames.
-class Frames final : public FrameObserver {
- public:
-  int quit_after = 6;
-  std::function<void(int)> at_start;
-  std::function<void(int, ProgramState&)> at_end;
-  void FrameStarting(int frame) override {
-    if (at_start) at_start(frame);
-  }
-  void FrameEnded(int frame, ProgramState& state) override {
-    if (at_end) at_end(frame, state);
-    if (frame + 1 >= quit_after) state.QuitRequested = true;
-  }
-};
-
 class DisplayModesTest : public ::testing::Test {
  protected:
   DisplayModesTest() : machine(host, exit, output) {
     machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
+    frames.quit_after_frames = 6;
   }
   int Run(MainProgram& program) {
     try {
@@ -108,13 +95,13 @@ class DisplayModesTest : public ::testing::Test {
   testing::ThrowingExit exit;
   std::ostringstream output;
   platform::Machine machine;
-  Frames frames;
+  testing::ScriptedFrames frames;
   bool ended_by_exit = false;
 };
 
 TEST_F(DisplayModesTest, F3SwitchesTo640x480AndBack) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 8;
+  frames.quit_after_frames = 8;
   std::vector<int> top_area_350;
   std::vector<std::string> menu_first_lines;
   // The menu's first line, read while the menu waits for its next key.
@@ -173,7 +160,7 @@ TEST_F(DisplayModesTest, F3SwitchesTo640x480AndBack) {
 
 TEST_F(DisplayModesTest, In640x480TheWaterfallFillsFourHundredTwentyRowsThenRestarts) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 9;
+  frames.quit_after_frames = 9;
   std::vector<int16_t> rows;
   frames.at_start = [&](int frame) {
     if (frame == 1) PushF3ViaMenu();
@@ -200,7 +187,7 @@ TEST_F(DisplayModesTest, In640x480TheWaterfallFillsFourHundredTwentyRowsThenRest
 
 TEST_F(DisplayModesTest, TheWaterfallPagesAfreshAfterASwitchBack) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 300;
+  frames.quit_after_frames = 300;
   int first_flip_row = -1;
   frames.at_start = [&](int frame) {
     if (frame == 1 || frame == 2) {
@@ -217,7 +204,7 @@ TEST_F(DisplayModesTest, TheWaterfallPagesAfreshAfterASwitchBack) {
 
 TEST_F(DisplayModesTest, SwitchingWhilePage1IsShownShowsAndDrawsPage0) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 14;
+  frames.quit_after_frames = 14;
   frames.at_start = [&](int frame) {
     if (frame == 1) machine.Keys().PushExtended(kF5);  // the page changes ten frames later
     if (frame == 12) PushF3ViaMenu();
@@ -239,7 +226,7 @@ TEST_F(DisplayModesTest, SwitchingWhilePage1IsShownShowsAndDrawsPage0) {
 
 TEST_F(DisplayModesTest, TheVuMeterKeepsItsStateAcrossASwitch) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 5;
+  frames.quit_after_frames = 5;
   frames.at_start = [&](int frame) {
     if (frame == 1) {
       machine.Keys().PushExtended(kF1);
@@ -256,7 +243,7 @@ TEST_F(DisplayModesTest, TheVuMeterKeepsItsStateAcrossASwitch) {
 TEST_F(DisplayModesTest, WithoutA640x480ModeTheProgramSaysSoAndStaysIn640x350) {
   machine.Screen().SetLargestGraphicsHeight(350);
   MainProgram program(machine, &frames);
-  frames.quit_after = 4;
+  frames.quit_after_frames = 4;
   std::vector<int> message_screen;
   int beeps_when_seen = 0;
   double switch_started_s = 0;
@@ -326,7 +313,7 @@ TEST_F(DisplayModesTest, WithoutA640x480ModeTheProgramSaysSoAndStaysIn640x350) {
 
 TEST_F(DisplayModesTest, WithoutAnyGraphicsOnTheWayBackTheProgramEndsWithAMessage) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 10;
+  frames.quit_after_frames = 10;
   double switch_started_s = 0;
   frames.at_start = [&](int frame) {
     if (frame == 1) PushF3ViaMenu();
@@ -347,7 +334,7 @@ TEST_F(DisplayModesTest, WithoutAnyGraphicsOnTheWayBackTheProgramEndsWithAMessag
 
 TEST_F(DisplayModesTest, WithoutAnyGraphicsAfterTheFailedSwitchTheProgramEndsWithAMessage) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 10;
+  frames.quit_after_frames = 10;
   frames.at_start = [&](int frame) {
     if (frame == 1) {
       machine.Screen().SetGraphicsAvailable(false);
@@ -363,7 +350,7 @@ TEST_F(DisplayModesTest, WithoutAnyGraphicsAfterTheFailedSwitchTheProgramEndsWit
 
 TEST_F(DisplayModesTest, F3WithoutTheMenuDoesNothing) {
   MainProgram program(machine, &frames);
-  frames.quit_after = 3;
+  frames.quit_after_frames = 3;
   frames.at_start = [&](int frame) {
     if (frame == 1) machine.Keys().PushExtended(kF3);
   };

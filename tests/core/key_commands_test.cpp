@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "host/headless/input_script.h"
+#include "support/silent_ring.h"
 #include "support/test_machine.h"
 
 namespace talven::core {
 namespace {
 
 constexpr int kWidth = platform::Video::kGraphicsWidth;
-
-class SilentRing final : public analysis::HalfRingSource {
- public:
-  const uint8_t* CaptureRing() const override { return ring_.data(); }
-  uint16_t ReadyHalfOffset() const override { return 0; }
-
- private:
-  std::array<uint8_t, 8192> ring_{};
-};
 
 // Records which commands of other subsystems the keys start. The commands that end with the whole
 // screen redrawn (or, for the area selection, just the menu state) clear MenuActive, as their owners do.
@@ -99,7 +91,7 @@ class KeyCommandsTest : public ::testing::Test {
 
   static constexpr int16_t kRow = 100;
   testing::TestMachine test;
-  SilentRing ring;
+  testing::SilentRing ring;
   ProgramState state;
   display::Surface surface;
   analysis::AnalysisState analysis;

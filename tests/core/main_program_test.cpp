@@ -5,26 +5,11 @@
 #include <memory>
 
 #include "platform/audio_generators.h"
+#include "support/scripted_frames.h"
 #include "support/test_machine.h"
 
 namespace talven::core {
 namespace {
-
-// Runs a callback at the start and end of chosen frames, and ends the run after a number of frames.
-class ScriptedFrames final : public FrameObserver {
- public:
-  int quit_after_frames = 4;
-  std::function<void(int)> at_start;
-  std::function<void(int, ProgramState&)> at_end;
-
-  void FrameStarting(int frame_number) override {
-    if (at_start) at_start(frame_number);
-  }
-  void FrameEnded(int frame_number, ProgramState& state) override {
-    if (at_end) at_end(frame_number, state);
-    if (frame_number + 1 >= quit_after_frames) state.QuitRequested = true;
-  }
-};
 
 // A source whose samples stay at one value: a silent input.
 class ConstantSource final : public platform::TimedAudioSource {
@@ -57,14 +42,6 @@ class MainProgramTest : public ::testing::Test {
   void Attach(std::unique_ptr<platform::AudioSource> source) {
     test.machine.SoundCard().AttachSource(std::move(source));
   }
-  // Runs the program to its end; returns the exit code, however the program ended.
-  int RunProgram(MainProgram& program) {
-    try {
-      return program.Run();
-    } catch (const testing::ProgramEnded& ended) {
-      return ended.exit_code;
-    }
-  }
   int Pixel(int page, int x, int y) {
     return test.machine.Screen().PagePixels(page)[y * platform::Video::kGraphicsWidth + x];
   }
@@ -77,7 +54,7 @@ class MainProgramTest : public ::testing::Test {
   }
 
   testing::TestMachine test;
-  ScriptedFrames frames;
+  testing::ScriptedFrames frames;
 };
 
 TEST_F(MainProgramTest, ToneOf1000HzShowsAsMaxFreqOnScreen) {
@@ -91,7 +68,7 @@ TEST_F(MainProgramTest, ToneOf1000HzShowsAsMaxFreqOnScreen) {
       shown_box = Box(570, 0, 639, 8);
     }
   };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(program.Row().PeakBin(), 500);
 
   // The same text drawn by the surface itself, in the yellow of the status values.
@@ -120,7 +97,7 @@ TEST_F(MainProgramTest, FirstRowIsScreenRow60AndRowsFollowDownwards) {
       EXPECT_NE(Pixel(0, 369, 61), 0);
     }
   };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   ASSERT_EQ(row_60_column_of_1000_hz.size(), 1u);
   EXPECT_NE(row_60_column_of_1000_hz[0], 0);
 }
@@ -134,7 +111,7 @@ TEST_F(MainProgramTest, AltXEndsAfterItsFrameInTextModeWithTheCaptureStopped) {
     if (frame == 2) test.machine.Keys().PushExtended(platform::scan::kAltX);
   };
   frames.at_end = [&](int frame, ProgramState&) { last_frame = frame; };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(last_frame, 2);
   EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kText);
   EXPECT_TRUE(test.machine.Dma().Masked());
@@ -152,7 +129,7 @@ TEST_F(MainProgramTest, CtrlBreakAndUnknownKeysDoNotEndTheProgram) {
     if (frame == 3) test.machine.Keys().PushAscii('q');
   };
   frames.at_end = [&](int, ProgramState&) { ++frames_run; };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(frames_run, 5);
   EXPECT_FALSE(test.machine.Keys().BreakCheck());
 }
@@ -170,7 +147,7 @@ TEST_F(MainProgramTest, PlusAndMinusChangeTheGainOneKeyPerFrame) {
     }
   };
   frames.at_end = [&](int, ProgramState&) { gains.push_back(program.Analysis().Gain()); };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(gains, (std::vector<int>{165, 180, 165, 165}));
 }
 
@@ -179,7 +156,7 @@ TEST_F(MainProgramTest, SilenceKeepsThePreviousFrequency) {
   MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 2;
   frames.at_end = [&](int, ProgramState& state) { EXPECT_EQ(state.MaxFreqText, "0"); };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(program.Row().PeakBin(), 0);
 }
 
@@ -189,7 +166,7 @@ TEST_F(MainProgramTest, SilenceAfterAToneKeepsShowingItsFrequency) {
   frames.quit_after_frames = 6;
   std::vector<std::string> shown;
   frames.at_end = [&](int, ProgramState& state) { shown.push_back(state.MaxFreqText); };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[1], "1000");
   EXPECT_EQ(shown[5], "1000");  // the last frames are silent: the previous frequency stays
@@ -205,7 +182,7 @@ TEST_F(MainProgramTest, StatusValuesAreYellowFromTheFirstFrame) {
       for (int x = 570; x <= 605; ++x)
         if (Pixel(0, x, y) != 0) cpu_time_colours.push_back(Pixel(0, x, y));
   };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   ASSERT_FALSE(cpu_time_colours.empty());
   EXPECT_EQ(std::count(cpu_time_colours.begin(), cpu_time_colours.end(), 14),
             static_cast<long>(cpu_time_colours.size()));
@@ -213,7 +190,7 @@ TEST_F(MainProgramTest, StatusValuesAreYellowFromTheFirstFrame) {
 
 TEST_F(MainProgramTest, NoInputMeansNoSoundCard) {
   MainProgram program(test.machine, &frames);
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(test.output.str(), "Sound Blaster not found!\n");
   EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kText);
 }
@@ -222,7 +199,7 @@ TEST_F(MainProgramTest, NoDisplayEndsAtTheFirstDrawingWithCode1AndStopsTheCaptur
   Attach(std::make_unique<platform::ToneAudioSource>(700.0));
   test.machine.Screen().SetGraphicsAvailable(false);
   MainProgram program(test.machine, &frames);
-  EXPECT_EQ(RunProgram(program), 1);
+  EXPECT_EQ(testing::RunToEnd(program), 1);
   EXPECT_EQ(test.output.str(), std::string(display::Surface::kNotInitialisedMessage) + "\n");
   EXPECT_TRUE(test.machine.Dma().Masked());
   EXPECT_FALSE(test.machine.SoundCard().Transferring());
@@ -251,7 +228,7 @@ TEST_F(MainProgramTest, AltEqualsTogglesTheTestTone) {
     if (frame < 2) test.machine.Keys().PushExtended(platform::scan::kAltEquals);
   };
   frames.at_end = [&](int, ProgramState&) { speaker_hz.push_back(test.host.SpeakerHz()); };
-  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(speaker_hz, (std::vector<int>{900, 0, 0}));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/program_state.h"
+#include "support/quiet_key_services.h"
 #include "support/test_machine.h"
 
 namespace talven::display {
@@ -37,24 +38,6 @@ class ScriptedMouse final : public platform::MouseInterrupt {
       registers.dx = state.y;
     }
   }
-};
-
-class Services final : public core::KeyServices {
- public:
-  void SelectArea() override {}
-  void ToggleDisplayMode() override {}
-  void EnterTimeOffset() override {}
-  void TimeMarkKey() override {}
-  void SaveImageCommand() override {}
-  void ViewStoredPictures() override {}
-  void RunAuxProgram() override {}
-  void SaveScreen() override {}
-  void HidePointer() override {}
-  void ShowPointer() override {}
-  void SetPointerPage(int16_t /*page*/) override {}
-  void Beep() override { ++beeps; }
-  void LongBeep() override {}
-  int beeps = 0;
 };
 
 class AreaSelectionTest : public ::testing::Test {
@@ -95,7 +78,7 @@ class AreaSelectionTest : public ::testing::Test {
   Surface surface;
   ScriptedMouse mouse;
   core::ProgramState state;
-  Services services;
+  testing::QuietKeyServices services;
   std::optional<pointer::Pointer> pointer;
   std::optional<AreaSelection> area;
 };

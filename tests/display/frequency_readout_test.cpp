@@ -5,37 +5,12 @@
 #include <optional>
 
 #include "pointer/fake_mouse_interrupt.h"
+#include "support/quiet_key_services.h"
+#include "support/silent_ring.h"
 #include "support/test_machine.h"
 
 namespace talven::display {
 namespace {
-
-class SilentRing final : public analysis::HalfRingSource {
- public:
-  const uint8_t* CaptureRing() const override { return ring_.data(); }
-  uint16_t ReadyHalfOffset() const override { return 0; }
-
- private:
-  std::array<uint8_t, 8192> ring_{};
-};
-
-// The paging's services, none of which a readout reaches.
-class NoServices final : public core::KeyServices {
- public:
-  void SelectArea() override {}
-  void ToggleDisplayMode() override {}
-  void EnterTimeOffset() override {}
-  void TimeMarkKey() override {}
-  void SaveImageCommand() override {}
-  void ViewStoredPictures() override {}
-  void RunAuxProgram() override {}
-  void SaveScreen() override {}
-  void HidePointer() override {}
-  void ShowPointer() override {}
-  void SetPointerPage(int16_t) override {}
-  void Beep() override {}
-  void LongBeep() override {}
-};
 
 class FrequencyReadoutTest : public ::testing::Test {
  protected:
@@ -91,13 +66,13 @@ class FrequencyReadoutTest : public ::testing::Test {
 
   testing::TestMachine test;
   Surface surface;
-  SilentRing ring;
+  testing::SilentRing ring;
   analysis::AnalysisState analysis;
   core::ProgramState state;
   ScreenLayout layout;
   pointer_testing::FakeMouseInterrupt driver;
   pointer::Pointer pointer;
-  NoServices services;
+  testing::QuietKeyServices services;
   WaterfallPaging paging;
   FrequencyReadout readout;
 };

@@ -2,19 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/silent_ring.h"
 #include "support/test_machine.h"
 
 namespace talven::display {
 namespace {
-
-class SilentRing final : public analysis::HalfRingSource {
- public:
-  const uint8_t* CaptureRing() const override { return ring_.data(); }
-  uint16_t ReadyHalfOffset() const override { return 0; }
-
- private:
-  std::array<uint8_t, 8192> ring_{};
-};
 
 class ScreenLayoutTest : public ::testing::Test {
  protected:
@@ -46,7 +38,7 @@ class ScreenLayoutTest : public ::testing::Test {
   }
 
   testing::TestMachine test;
-  SilentRing ring;
+  testing::SilentRing ring;
   core::ProgramState state;
   Surface surface;
   analysis::AnalysisState analysis;
