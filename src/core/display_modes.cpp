@@ -49,10 +49,7 @@ void DisplayModes::SwitchToHiRes() {
   }
   surface_.LeaveGraphicsMode();
   surface_.SetDisplayMode(surface_.GetDisplayMode());
-  paging_.RestartPaging();
-  layout_.ResetScreen();
-  state_.CurrentRow = 0;
-  services_.ShowPointer();
+  RestartScreen();
 }
 
 void DisplayModes::SwitchToNormal() {
@@ -87,6 +84,10 @@ void DisplayModes::FallBackToNormal() {
   }
   surface_.SetTextFont(Surface::kFont8x8, Surface::kDirectionHorizontal, kDefaultFontSize);
   state_.HiResMode = false;
+  RestartScreen();
+}
+
+void DisplayModes::RestartScreen() {
   paging_.RestartPaging();
   layout_.ResetScreen();
   state_.CurrentRow = 0;

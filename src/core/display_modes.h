@@ -47,6 +47,8 @@ class DisplayModes {
   bool Opened(int wanted_mode) const;
   // Back to 640x350 after 640x480 could not be opened.
   void FallBackToNormal();
+  // Paging restarted, the screen drawn afresh from row 0, the pointer shown: the mode in force.
+  void RestartScreen();
   // Without 640x350 the program cannot go on: it says so on the text screen and ends.
   void EndWithoutGraphics();
   // The largest triplex size, at most the one wanted, at which the messages fit the screen whole.

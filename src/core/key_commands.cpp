@@ -78,14 +78,7 @@ void KeyCommands::ActOnCharacter(uint8_t character) {
   Dispatch(kCharacterKeys, character);
 }
 
-void KeyCommands::ClearWaterfall() {
-  services_.HidePointer();
-  paging_.RestartPaging();
-  layout_.ResetScreen();
-  state_.CurrentRow = -1;
-  state_.MenuActive = false;
-  services_.ShowPointer();
-}
+void KeyCommands::ClearWaterfall() { RestartWithVuMeter(state_.VuMeterOn); }
 
 void KeyCommands::ShowVuMeter() { RestartWithVuMeter(true); }
 

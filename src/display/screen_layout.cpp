@@ -83,13 +83,11 @@ void ScreenLayout::ResetScreen() {
 
 template <typename Draw>
 void ScreenLayout::RewriteStatusBox(int x1, int y1, int x2, int y2, Draw draw) {
-  const int saved_x = surface_.CurrentX();
-  const int saved_y = surface_.CurrentY();
-  surface_.SetDrawingWindow(x1, y1, x2, y2, false);
-  surface_.ClearDrawingWindow();
-  draw();
-  SetWaterfallViewport();
-  surface_.SetCurrentPoint(saved_x, saved_y);
+  KeepingWaterfallPoint([&] {
+    surface_.SetDrawingWindow(x1, y1, x2, y2, false);
+    surface_.ClearDrawingWindow();
+    draw();
+  });
 }
 
 void ScreenLayout::ShowMaxFreq() {

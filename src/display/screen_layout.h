@@ -29,10 +29,20 @@ class ScreenLayout {
   void ShowGain();
   // The fixed parts of the VU meter; turns the meter on.
   void DrawVuFrame();
+  // Runs `draw`, then puts back the waterfall viewport and the current point it found: a status value
+  // is rewritten between waterfall rows without disturbing the row in progress.
+  template <typename Draw>
+  void KeepingWaterfallPoint(Draw draw) {
+    const int saved_x = surface_.CurrentX();
+    const int saved_y = surface_.CurrentY();
+    draw();
+    SetWaterfallViewport();
+    surface_.SetCurrentPoint(saved_x, saved_y);
+  }
 
  private:
   void DrawFrequencyAxis();
-  // Rewrites one status box and puts the caller's viewport and current point back.
+  // Rewrites one status box and puts the waterfall viewport and the current point back.
   template <typename Draw>
   void RewriteStatusBox(int x1, int y1, int x2, int y2, Draw draw);
 

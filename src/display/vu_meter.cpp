@@ -46,11 +46,7 @@ double VuMeter::BarLength(double magnitude) {
 }
 
 void VuMeter::UpdateVuMeter() {
-  const int saved_x = surface_.CurrentX();
-  const int saved_y = surface_.CurrentY();
-  DrawVuBars(analysis_.FrameMax(), analysis_.FrameMin());
-  layout_.SetWaterfallViewport();
-  surface_.SetCurrentPoint(saved_x, saved_y);
+  layout_.KeepingWaterfallPoint([this] { DrawVuBars(analysis_.FrameMax(), analysis_.FrameMin()); });
 }
 
 void VuMeter::DrawVuBars(double max, double min) {
