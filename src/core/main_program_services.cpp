@@ -1,7 +1,6 @@
 #include "core/main_program.h"
 
-// What the keys and the waterfall paging reach in other subsystems. Commands whose subsystem is not
-// here yet do nothing.
+// What the keys and the waterfall paging reach in other subsystems: one forward each.
 
 namespace talven::core {
 

@@ -12,6 +12,7 @@
 #include "support/gif_reading.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"
+#include "support/silent_ring.h"
 #include "support/throwing_exit.h"
 
 namespace talven::image_export {
@@ -19,6 +20,7 @@ namespace {
 
 using display::Surface;
 using testing::ScratchDirectory;
+using testing::SilentRing;
 
 constexpr int kWidth = platform::Video::kGraphicsWidth;
 constexpr uint8_t kArrowUpScan = 72;
@@ -33,21 +35,13 @@ class WatchedHost final : public platform::HostLink {
     if (on_key_wait) on_key_wait();
   }
   void SetSpeakerTone(int frequency_hz) override {
+    headless.SetSpeakerTone(frequency_hz);
     if (on_tone) on_tone(frequency_hz);
   }
 
   host::HeadlessHost headless;
   std::function<void()> on_key_wait;
   std::function<void(int)> on_tone;
-};
-
-class SilentRing final : public analysis::HalfRingSource {
- public:
-  const uint8_t* CaptureRing() const override { return ring_.data(); }
-  uint16_t ReadyHalfOffset() const override { return 0; }
-
- private:
-  std::array<uint8_t, 8192> ring_{};
 };
 
 // A key as the BIOS delivers it: ASCII, or an extended key's scan code.
