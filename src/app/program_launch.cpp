@@ -56,7 +56,7 @@ std::optional<std::string> ConnectAudioInput(const Options& options, HostSetup& 
   if (auto refusal =
           CheckCaptureDeviceChoice(*spec, options.headless, options.input_given, setup.list_capture_devices))
     return refusal;
-  platform::AudioInputResult opened = platform::OpenAudioInput(input, setup.open_capture_device);
+  platform::AudioInputResult opened = platform::OpenAudioInput(*spec, setup.open_capture_device);
   if (!opened.error.empty()) return opened.error;
   machine.SoundCard().SetBasePort(options.sb_base_port);
   if (opened.source) {

@@ -80,19 +80,24 @@ AudioInputResult OpenAudioInput(std::string_view value, const CaptureDeviceOpene
   AudioInputResult result;
   const std::optional<AudioInputSpec> spec = ParseAudioInput(value, result.error);
   if (!spec) return result;
-  switch (spec->kind) {
+  return OpenAudioInput(*spec, open_device);
+}
+
+AudioInputResult OpenAudioInput(const AudioInputSpec& spec, const CaptureDeviceOpener& open_device) {
+  AudioInputResult result;
+  switch (spec.kind) {
     case AudioInputSpec::Kind::kDemo:
       result.source = std::make_unique<DemoAudioSource>();
       break;
     case AudioInputSpec::Kind::kTone:
-      result.source = std::make_unique<ToneAudioSource>(spec->tone_hz);
+      result.source = std::make_unique<ToneAudioSource>(spec.tone_hz);
       break;
     case AudioInputSpec::Kind::kFile:
-      result.source = FileAudioSource::Open(spec->name, result.error);
+      result.source = FileAudioSource::Open(spec.name, result.error);
       break;
     case AudioInputSpec::Kind::kDevice:
       if (open_device) {
-        result.source = open_device(spec->name, result.absent_reason);
+        result.source = open_device(spec.name, result.absent_reason);
       } else {
         result.absent_reason = "this machine has no capture devices";
       }

@@ -50,5 +50,7 @@ struct AudioInputResult {
   std::string absent_reason;
 };
 AudioInputResult OpenAudioInput(std::string_view value, const CaptureDeviceOpener& open_device);
+// The same for a value already parsed; `error` is then only for a sound file that cannot be read.
+AudioInputResult OpenAudioInput(const AudioInputSpec& spec, const CaptureDeviceOpener& open_device);
 
 }  // namespace talven::platform

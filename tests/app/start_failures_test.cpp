@@ -3,7 +3,6 @@
 // process from inside when it ends.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "app/program_launch.h"
 #include "app/start_checks.h"
 #include "host/headless/headless_host.h"
+#include "support/scratch_directory.h"
 
 namespace talven::app {
 namespace {
@@ -35,13 +35,11 @@ class StartFailuresTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    work_ = fs::temp_directory_path() / ("talven-start-" + std::to_string(getpid()));
-    fs::create_directories(work_ / "a-directory");
-    ASSERT_EQ(mkfifo((work_ / "a-fifo").c_str(), 0600), 0);
+    fs::create_directories(work_.Path() / "a-directory");
+    ASSERT_EQ(mkfifo((work_.Path() / "a-fifo").c_str(), 0600), 0);
   }
-  void TearDown() override { fs::remove_all(work_); }
 
-  std::string At(const char* name) const { return (work_ / name).string(); }
+  std::string At(const char* name) const { return (work_.Path() / name).string(); }
 
   // Runs the launch as main() would and leaves the process with its result.
   static void Launch(const std::vector<std::string>& arguments, Sound sound) {
@@ -68,7 +66,7 @@ class StartFailuresTest : public ::testing::Test {
     std::exit(RunProgram(Program::kTalven, *parsed.options, setup));
   }
 
-  fs::path work_;
+  testing::ScratchDirectory work_;
 };
 
 TEST_F(StartFailuresTest, EachFailureSaysWhyWithItsExitCode) {

@@ -22,7 +22,6 @@ int64_t SteadyMicros() {
       .count();
 }
 
-// Why SDL could not give the program a capture device, and what would.
 // Starts SDL audio with the monitors of outputs among the capture devices: the default input is
 // often one (what the machine plays), and a device that cannot be named could not be checked or listed.
 bool StartSdlAudio() {
@@ -30,6 +29,7 @@ bool StartSdlAudio() {
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
+// Why SDL could not give the program a capture device, and what would.
 std::string NoAudioReason(const std::string& what) {
   const char* driver = SDL_GetCurrentAudioDriver();
   return what + " (" + (driver != nullptr ? std::string(driver) + ": " : std::string()) + SDL_GetError() +

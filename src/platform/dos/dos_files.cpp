@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_path_map.h"
 
 namespace talven::platform {
 
@@ -61,27 +62,13 @@ DosFiles::~DosFiles() {
   }
 }
 
-std::optional<std::string> DosFiles::FindEntry(const std::string& dos_name) const {
-  std::optional<std::string> found;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(directory_, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string entry = it->path().filename().string();
-    if (UpperAscii(entry) != dos_name) continue;
-    // Several spellings of one DOS name can stand side by side on Linux; take one the same way each time.
-    if (entry == dos_name) return entry;
-    if (!found || entry < *found) found = entry;
-  }
-  return found;
-}
-
 DosResult<std::filesystem::path> DosFiles::WritablePath(std::string_view name) const {
   const DosResult<std::string> dos_name = DosFileName(name);
   if (!dos_name.Ok()) return {{}, dos_name.error};
   struct stat status {};
   if (::stat(directory_.c_str(), &status) != 0) return {{}, dos_error::kPathNotFound};
   if (IsReadOnly(status)) return {{}, dos_error::kAccessDenied};
-  const std::optional<std::string> entry = FindEntry(dos_name.value);
+  const std::optional<std::string> entry = FindEntryIgnoringCase(directory_, dos_name.value);
   if (!entry) return {directory_ / dos_name.value, dos_error::kNone};
   std::filesystem::path path = directory_ / *entry;
   if (::stat(path.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || IsReadOnly(status))) {
@@ -124,7 +111,7 @@ DosResult<DosHandle> DosFiles::Open(std::string_view name, DosAccess access) {
   if (access != DosAccess::kRead && access != DosAccess::kWrite && access != DosAccess::kReadWrite) {
     return {0, dos_error::kInvalidAccessCode};
   }
-  const std::optional<std::string> entry = FindEntry(dos_name.value);
+  const std::optional<std::string> entry = FindEntryIgnoringCase(directory_, dos_name.value);
   if (!entry) return {0, dos_error::kFileNotFound};
   const std::filesystem::path path = directory_ / *entry;
   struct stat status {};

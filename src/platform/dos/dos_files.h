@@ -93,8 +93,6 @@ class DosFiles {
     std::filesystem::path replacement_target;
   };
 
-  // The existing directory entry the DOS name refers to, if any.
-  std::optional<std::string> FindEntry(const std::string& dos_name) const;
   // The host path a new or existing file of that DOS name is at, or the DOS error.
   DosResult<std::filesystem::path> WritablePath(std::string_view name) const;
   DosResult<DosHandle> Adopt(int fd, DosAccess access);

@@ -22,8 +22,6 @@ namespace talven::platform {
 namespace {
 
 constexpr int kSignalledBase = 128;  // a child ended by signal n returns 128 + n, as in a shell
-constexpr uint16_t kNotEnoughMemory = 8;
-constexpr uint16_t kInvalidFormat = 11;
 
 // This system's programs by their DOS names, and their files beside the running executable.
 struct OwnProgram {
@@ -52,10 +50,10 @@ uint16_t DosErrorOfSpawn(int error_number) {
     case ENOMEM:
     case E2BIG:
     case EAGAIN:
-      return kNotEnoughMemory;
+      return dos_error::kNotEnoughMemory;
     case ENOEXEC:
     case ELIBBAD:
-      return kInvalidFormat;
+      return dos_error::kInvalidFormat;
     default:
       return dos_error::kAccessDenied;
   }
