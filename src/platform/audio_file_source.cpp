@@ -1,24 +1,13 @@
 #include "platform/audio_file_source.h"
 
 #include <sndfile.h>
-#include <soxr.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace talven::platform {
+#include "platform/audio/sample_format.h"
 
-namespace {
-// ToUnsigned8 of the scaled sample in single precision, without a library call, so the loop over a
-// block vectorises: adding one half to the clamped, non-negative value and truncating rounds it.
-uint8_t FullScaleToUnsigned8(float sample) {
-  constexpr float kScale = 127.0f;
-  constexpr float kRoundedSilence = static_cast<float>(AudioSource::kSilence) + 0.5f;
-  constexpr float kJustBelowTop = 255.99f;
-  // In this order a NaN from a float file becomes 0, never a cast of NaN.
-  return static_cast<uint8_t>(std::max(0.0f, std::min(kScale * sample + kRoundedSilence, kJustBelowTop)));
-}
-}  // namespace
+namespace talven::platform {
 
 std::unique_ptr<FileAudioSource> FileAudioSource::Open(const std::string& path, std::string& error) {
   SF_INFO info{};
@@ -38,25 +27,14 @@ std::unique_ptr<FileAudioSource> FileAudioSource::Open(const std::string& path, 
 FileAudioSource::FileAudioSource(SNDFILE* file, int channels, int file_rate_hz)
     : file_(file), channels_(channels), file_rate_hz_(file_rate_hz) {}
 
-FileAudioSource::~FileAudioSource() {
-  if (converter_ != nullptr) soxr_delete(converter_);
-  sf_close(file_);
-}
+FileAudioSource::~FileAudioSource() { sf_close(file_); }
 
 void FileAudioSource::Start(double rate_hz, int64_t now_us) {
   TimedAudioSource::Start(rate_hz, now_us);
   sf_seek(file_, 0, SEEK_SET);
-  if (converter_ != nullptr) soxr_delete(converter_);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_LQ, 0);
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  soxr_error_t failure = nullptr;
-  converter_ = soxr_create(file_rate_hz_, rate_hz, 1, &failure, &io, &quality, nullptr);
-  if (failure != nullptr && converter_ != nullptr) {
-    soxr_delete(converter_);
-    converter_ = nullptr;
-  }
-  file_ended_ = converter_ == nullptr;
-  converter_drained_ = converter_ == nullptr;
+  converter_.emplace(file_rate_hz_, rate_hz);
+  file_ended_ = false;
+  converter_drained_ = false;
   converted_.clear();
   converted_start_ = 0;
   converted_first_ = 0;
@@ -88,34 +66,18 @@ bool FileAudioSource::ConvertMore() {
     }
     file_ended_ = got <= 0;
   }
-  const double ratio = RateHz() / file_rate_hz_;
-  const size_t output_reserve = static_cast<size_t>(static_cast<double>(kBlockFrames) * ratio) + 256;
-  // With the file at its end, a call without input flushes what the converter still holds.
-  size_t consumed = 0;
-  size_t made = 0;
-  do {
-    size_t used = 0;
-    size_t out = 0;
-    if (made + output_reserve > mono_out_.size()) mono_out_.resize(made + output_reserve);
-    const float* in = file_ended_ ? nullptr : mono_in_.data() + consumed;
-    if (soxr_process(converter_, in, input_frames - consumed, &used, mono_out_.data() + made,
-                     mono_out_.size() - made, &out) != nullptr) {
-      converter_drained_ = true;
-      return false;
-    }
-    consumed += used;
-    made += out;
-    if (used == 0 && out == 0) break;
-  } while (consumed < input_frames);
+  mono_out_.clear();
+  if (file_ended_) {
+    converter_->Finish(mono_out_);
+    converter_drained_ = true;
+  } else {
+    converter_->Convert(std::span<const float>(mono_in_.data(), input_frames), mono_out_);
+  }
+  const size_t made = mono_out_.size();
   const size_t old_size = converted_.size();
   converted_.resize(old_size + made);
-  // Through plain pointers: a byte store may alias anything, so indexing the vectors would reload
-  // their data pointers for every sample.
-  uint8_t* const converted = converted_.data() + old_size;
-  const float* const resampled = mono_out_.data();
-  for (size_t i = 0; i < made; ++i) converted[i] = FullScaleToUnsigned8(resampled[i]);
-  if (file_ended_ && made == 0) converter_drained_ = true;
-  return !converter_drained_;
+  FullScaleToUnsigned8(std::span<const float>(mono_out_.data(), made), converted_.data() + old_size);
+  return true;
 }
 
 void FileAudioSource::DropBefore(int64_t position) {

@@ -1,21 +1,20 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/audio/rate_converter.h"
 #include "platform/audio_source.h"
 
 typedef struct sf_private_tag SNDFILE;
-struct soxr;
 
 namespace talven::platform {
 
 // A sound file (WAV, FLAC, OGG: whatever libsndfile reads) played into the card's input in real time,
-// once, then silence. Channels are mixed to mono and the rate converted to the card's with libsoxr,
-// several seconds at a time, so a batch run over hours of sound spends its time in the analysis. The
-// converter is libsoxr's low quality: 16-bit precision, flat to 0.68 of the lower Nyquist frequency
-// (2.7 kHz for an 8 kHz file, far above the 1550 Hz the display shows).
+// once, then silence. Channels are mixed to mono and the rate converted to the card's (RateConverter),
+// several seconds at a time, so a batch run over hours of sound spends its time in the analysis.
 class FileAudioSource final : public TimedAudioSource {
  public:
   // The file is read and converted this many frames at a time.
@@ -36,7 +35,7 @@ class FileAudioSource final : public TimedAudioSource {
   void DropBefore(int64_t position);
 
   SNDFILE* file_;
-  soxr* converter_ = nullptr;
+  std::optional<RateConverter> converter_;
   int channels_;
   int file_rate_hz_;
   bool file_ended_ = false;
