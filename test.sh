@@ -15,8 +15,31 @@ step() {
 step "installing dependencies" "$root/scripts/install-deps.sh"
 step "building" "$root/scripts/build.sh"
 step "checking the format" "$root/scripts/check-format.sh"
-step "linting" "$root/scripts/check-tidy.sh" "$build_dir"
-step "sanitizer runs" "$root/scripts/test-sanitizers.sh"
-cd "$build_dir"
-step "unit and headless tests" ctest --output-on-failure -j"$(nproc)" -LE e2e
-step "end-to-end tests" ctest --output-on-failure -L e2e
+
+# Lint and the sanitizer runs need the processors; the tests below mostly wait on real time (the
+# end-to-end tests play sound and watch a window). So the two run beside the tests, at the lowest
+# priority, which leaves the tests' timing as it would be on an idle machine.
+background_log=$(mktemp /tmp/talven-test-background.XXXXXX)
+(
+  step "linting" nice -n 19 "$root/scripts/check-tidy.sh" "$build_dir"
+  step "sanitizer runs" nice -n 19 "$root/scripts/test-sanitizers.sh"
+) >"$background_log" 2>&1 &
+background=$!
+# When a test fails, the script ends at once and takes the background work down with it.
+stop_tree() {
+  local pid=$1 child
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do stop_tree "$child"; done
+  kill "$pid" 2>/dev/null || true
+}
+trap 'stop_tree "$background"; rm -f "$background_log"' EXIT
+
+(
+  cd "$build_dir"
+  step "unit and headless tests" ctest --output-on-failure -j"$(nproc)" -LE e2e
+  step "end-to-end tests" ctest --output-on-failure -L e2e
+)
+status=0
+wait "$background" || status=$?
+cat "$background_log"
+[ "$status" -eq 0 ] || { echo "test.sh: lint or the sanitizer runs failed" >&2; exit "$status"; }
+echo "test.sh: all passed in $((SECONDS - started)) s"

@@ -5,15 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-3600}"
-build_dir="${TALVEN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-clang_cxx="$(command -v clang++ || command -v clang++-14)"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$clang_cxx" \
-  "${launcher[@]}" -DTALVEN_BUILD_TESTS=OFF -DTALVEN_BUILD_BENCH=OFF -DTALVEN_BUILD_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  >/dev/null
-cmake --build "$build_dir" -j2 --target gif_decoder_fuzz
+build_dir="${TALVEN_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
+TALVEN_SANITIZER_BUILD_DIR="$build_dir" "$root/scripts/sanitizer-build.sh" gif_decoder_fuzz
 corpus="$build_dir/fuzz-corpus"
 mkdir -p "$corpus"
 # Debian's Python, where python3-pil installs Pillow.

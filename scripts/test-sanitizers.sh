@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them, plus a headless
-# run of each program, so memory and arithmetic faults fail the test run.
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitizer-build.sh)
+# and runs them, plus a headless run of each program and a short fuzzing run of the picture decoder,
+# so memory and arithmetic faults fail the test run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TALVEN_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
+export TALVEN_SANITIZER_BUILD_DIR="$build_dir"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DTALVEN_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target talven_tests talven talview
+"$root/scripts/sanitizer-build.sh" talven_tests talven talview gif_decoder_fuzz
 (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" -LE e2e)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -14,10 +14,12 @@ using Extended = long double;
 // On x86-64 the loop is written for the x87 unit by hand: the compiler cannot keep the four extended
 // twiddles in the eight-register stack and spills them as 80-bit values, which cost more than the
 // arithmetic. Here they stay on the stack for the whole loop, the four temporaries take the other four
-// registers, and every operation is the one the plain code below performs, on the same operands.
+// registers, and every operation is the one the plain code below performs, on the same operands. It is
+// written for GCC's operands in Intel syntax; clang builds (the sanitizer and fuzzing ones) take the plain
+// code.
 void GeneralButterflies(double* x1, double* x5, uint32_t n4, const Twiddles& twiddles,
                         const uint32_t* block_starts, size_t block_count) {
-#if defined(__x86_64__) && defined(__GNUC__) && __LDBL_MANT_DIG__ == 64
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && __LDBL_MANT_DIG__ == 64
   // The loop addresses the twiddle halves by these offsets.
   static_assert(offsetof(Twiddles, cc1) == 0 && offsetof(Twiddles, ss1) == 16 &&
                 offsetof(Twiddles, cc3) == 32 && offsetof(Twiddles, ss3) == 48 &&
