@@ -16,6 +16,18 @@ constexpr std::array<int16_t, kLevelClassCount - 1> kClassTopLevels = {
     20, 30, 40, 50, 75, 100, 150, 180, 250, 500, 1000, 2500, 3000, 3250, 3500};
 constexpr int kTopClass = kLevelClassCount - 1;
 
+// The class of every level up to the last class top, looked up rather than searched: a row asks for
+// some 650 of them.
+constexpr auto kClassOfLevel = [] {
+  std::array<uint8_t, static_cast<size_t>(kClassTopLevels.back()) + 1> table{};
+  size_t level_class = 0;
+  for (size_t level = 0; level < table.size(); ++level) {
+    while (static_cast<int>(level) > kClassTopLevels[level_class]) ++level_class;
+    table[level] = static_cast<uint8_t>(level_class);
+  }
+  return table;
+}();
+
 }  // namespace
 
 double StridedNorm(const double* p, ptrdiff_t stride, int count) {
@@ -33,11 +45,8 @@ int16_t LevelOf(double magnitude) {
 }
 
 int LevelClassOf(int16_t level) {
-  if (level < 0) return kTopClass;
-  for (int level_class = 0; level_class < kTopClass; ++level_class) {
-    if (level <= kClassTopLevels[static_cast<size_t>(level_class)]) return level_class;
-  }
-  return kTopClass;
+  if (level < 0 || static_cast<size_t>(level) >= kClassOfLevel.size()) return kTopClass;
+  return kClassOfLevel[static_cast<size_t>(level)];
 }
 
 SpectrumRow::SpectrumRow(const AnalysisState& analysis, display::Surface& surface,
