@@ -1,5 +1,6 @@
-// The file input over a minute of 8 kHz sound, as a batch run reads it (a half-ring at a time), with
-// libsoxr converting the same samples in the same blocks directly as the floor it can reach.
+// The file input over a minute of 8 kHz sound, as a batch run reads it (a half-ring at a time); its rate
+// converter alone on the same samples in the same blocks; and libsoxr's low quality converting them
+// the same way, as the peer.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <soxr.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/rate_converter.h"
 #include "platform/audio_file_source.h"
 
 namespace {
@@ -62,6 +64,23 @@ void BM_FileAudioSourceMinute(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * halves * static_cast<int64_t>(kHalf));
 }
 BENCHMARK(BM_FileAudioSourceMinute)->Unit(benchmark::kMillisecond);
+
+void BM_RateConverterMinute(benchmark::State& state) {
+  const std::vector<float> samples = SweepSamples();
+  std::vector<float> out;
+  out.reserve(samples.size() * 2);
+  for (auto _ : state) {
+    platform::RateConverter converter(kFileRateHz, kCardRateHz);
+    out.clear();
+    for (size_t at = 0; at < samples.size(); at += platform::FileAudioSource::kBlockFrames) {
+      const size_t block = std::min<size_t>(platform::FileAudioSource::kBlockFrames, samples.size() - at);
+      converter.Convert(std::span<const float>(samples.data() + at, block), out);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+}
+BENCHMARK(BM_RateConverterMinute)->Unit(benchmark::kMillisecond);
 
 void BM_PeerSoxrLowQualityMinute(benchmark::State& state) {
   const std::vector<float> samples = SweepSamples();

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config python3
   libsdl2-dev libsndfile1-dev libpng-dev
   console-data hershey-fonts-data
-  libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev
+  libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev libsoxr-dev
 )
 if [ "${1:-}" != "--runtime-only" ]; then
   PACKAGES+=(
