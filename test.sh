@@ -17,29 +17,40 @@ step "building" "$root/scripts/build.sh"
 step "checking the format" "$root/scripts/check-format.sh"
 
 # Lint and the sanitizer runs need the processors; the tests below mostly wait on real time (the
-# end-to-end tests play sound and watch a window). So the two run beside the tests, at the lowest
-# priority, which leaves the tests' timing as it would be on an idle machine.
-background_log=$(mktemp /tmp/talven-test-background.XXXXXX)
-(
-  step "linting" nice -n 19 "$root/scripts/check-tidy.sh" "$build_dir"
-  step "sanitizer runs" nice -n 19 "$root/scripts/test-sanitizers.sh"
-) >"$background_log" 2>&1 &
-background=$!
+# end-to-end tests play sound and watch a window). So the two run beside the tests and beside each other
+# (each has stretches on one processor), at the lowest priority, which leaves the tests' timing as it
+# would be on an idle machine.
+logs=$(mktemp -d /tmp/talven-test-logs.XXXXXX)
+(step "linting" nice -n 19 "$root/scripts/check-tidy.sh" "$build_dir") >"$logs/lint.log" 2>&1 &
+lint=$!
+(step "sanitizer runs" nice -n 19 "$root/scripts/test-sanitizers.sh") >"$logs/sanitizers.log" 2>&1 &
+sanitizers=$!
 # When a test fails, the script ends at once and takes the background work down with it.
 stop_tree() {
   local pid=$1 child
   for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do stop_tree "$child"; done
   kill "$pid" 2>/dev/null || true
 }
-trap 'stop_tree "$background"; rm -f "$background_log"' EXIT
+trap 'stop_tree "$lint"; stop_tree "$sanitizers"; rm -rf "$logs"' EXIT
 
 (
   cd "$build_dir"
   step "unit and headless tests" ctest --output-on-failure -j"$(nproc)" -LE e2e
   step "end-to-end tests" ctest --output-on-failure -L e2e
 )
-status=0
-wait "$background" || status=$?
-cat "$background_log"
-[ "$status" -eq 0 ] || { echo "test.sh: lint or the sanitizer runs failed" >&2; exit "$status"; }
+# A background step's whole log when it failed; its summary when it passed.
+failed=()
+for job in lint sanitizers; do
+  pid=${!job}
+  if wait "$pid"; then
+    grep -E "^test\.sh: |tests passed|runs clean" "$logs/$job.log" || true
+  else
+    cat "$logs/$job.log"
+    failed+=("$job")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test.sh: failed: ${failed[*]}" >&2
+  exit 1
+fi
 echo "test.sh: all passed in $((SECONDS - started)) s"

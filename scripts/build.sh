@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $TALVEN_BUILD_DIR).
+# Configures and builds into build/ (or $TALVEN_BUILD_DIR): optimised as RelWithDebInfo is (-O2), but
+# without debug information, which costs a fifth of the build's time; configure a build of your own
+# with -DCMAKE_BUILD_TYPE=RelWithDebInfo to step through the code.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TALVEN_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
