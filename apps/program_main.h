@@ -1,6 +1,7 @@
 #pragma once
 // The part of main() both programs share: options, host choice, and the run.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,11 +11,26 @@
 #include "app/program_launch.h"
 #include "app/start_checks.h"
 #include "host/headless/headless_host.h"
+#include "host/pulse/pulse_audio_input.h"
+#include "host/pulse/pulse_backend_choice.h"
 #include "host/sdl/sdl_audio_input.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/real_time_base.h"
 
 namespace talven::apps {
+
+// Capture goes straight to the pulse server where there is one and SDL would use it anyway; otherwise
+// (ALSA alone, an SDL driver chosen, no server at all) through SDL.
+struct CaptureBackend {
+  platform::CaptureDeviceOpener open;
+  platform::CaptureDeviceLister list;
+};
+inline CaptureBackend ChooseCaptureBackend() {
+  if (host::PulseCaptureWanted(std::getenv("SDL_AUDIODRIVER")) && host::PulseServerReachable()) {
+    return {host::OpenPulseAudioInput, host::ListPulseCaptureDevices};
+  }
+  return {host::OpenSdlAudioInput, host::ListSdlCaptureDevices};
+}
 
 inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {
   const app::ParseResult parsed = app::ParseOptions(std::vector<std::string>(argv, argv + argc));
@@ -32,7 +48,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return 0;
   }
   if (options.list_inputs) {
-    const platform::CaptureDeviceList devices = host::ListSdlCaptureDevices();
+    const platform::CaptureDeviceList devices = ChooseCaptureBackend().list();
     std::cout << app::CaptureDeviceListing(devices);
     return app::HasCaptureDevices(devices) ? 0 : 1;
   }
@@ -48,6 +64,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return app::RunProgram(program, options, setup);
   }
 
+  const CaptureBackend capture = ChooseCaptureBackend();
   host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen, clock_zone});
   app::HostSetup setup{sdl,
                        [&sdl, name](platform::Machine& machine) {
@@ -59,7 +76,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
                            machine.Screen().SetGraphicsAvailable(false);
                          }
                        },
-                       host::OpenSdlAudioInput, host::ListSdlCaptureDevices, nullptr};
+                       capture.open, capture.list, nullptr};
   return app::RunProgram(program, options, setup);
 }
 
