@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +22,25 @@
 namespace talven::apps {
 
 // Capture goes straight to the pulse server where there is one and SDL would use it anyway; otherwise
-// (ALSA alone, an SDL driver chosen, no server at all) through SDL.
+// (ALSA alone, an SDL driver chosen, no server at all) through SDL. Decided at the first use, so a
+// program that never captures never asks.
 struct CaptureBackend {
   platform::CaptureDeviceOpener open;
   platform::CaptureDeviceLister list;
 };
 inline CaptureBackend ChooseCaptureBackend() {
-  if (host::PulseCaptureWanted(std::getenv("SDL_AUDIODRIVER")) && host::PulseServerReachable()) {
-    return {host::OpenPulseAudioInput, host::ListPulseCaptureDevices};
-  }
-  return {host::OpenSdlAudioInput, host::ListSdlCaptureDevices};
+  auto chosen = std::make_shared<std::optional<bool>>();
+  const auto use_pulse = [chosen] {
+    if (!chosen->has_value()) {
+      *chosen = host::PulseCaptureWanted(std::getenv("SDL_AUDIODRIVER")) && host::PulseServerReachable();
+    }
+    return **chosen;
+  };
+  return {
+      [use_pulse](const std::string& name, std::string& why) {
+        return use_pulse() ? host::OpenPulseAudioInput(name, why) : host::OpenSdlAudioInput(name, why);
+      },
+      [use_pulse] { return use_pulse() ? host::ListPulseCaptureDevices() : host::ListSdlCaptureDevices(); }};
 }
 
 inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {

@@ -45,15 +45,14 @@ TEST_P(FindPulseSourceTable, FindsTheSourceMeant) {
   EXPECT_EQ(FindPulseSource(kSources, GetParam().wanted), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FindPulseSourceTable,
-    testing::Values(FindCase{"ByDescription", "Monitor of Null Output", "vsink.monitor"},
-                    FindCase{"ByOwnName", "alsa_input.usb-mic", "alsa_input.usb-mic"},
-                    FindCase{"DescriptionBeforeOwnName", "vsink.monitor", "odd"},
-                    FindCase{"SourceWithoutDescription", "bare", "bare"},
-                    FindCase{"CaseMatters", "usb microphone", std::nullopt},
-                    FindCase{"NoSuchSource", "No Such Mic", std::nullopt}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, FindPulseSourceTable,
+                         testing::Values(FindCase{"ByDescription", "Monitor of Null Output", "vsink.monitor"},
+                                         FindCase{"ByOwnName", "alsa_input.usb-mic", "alsa_input.usb-mic"},
+                                         FindCase{"DescriptionBeforeOwnName", "vsink.monitor", "odd"},
+                                         FindCase{"SourceWithoutDescription", "bare", "bare"},
+                                         FindCase{"CaseMatters", "usb microphone", std::nullopt},
+                                         FindCase{"NoSuchSource", "No Such Mic", std::nullopt}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST(PulseCaptureDevices, StartCheckTakesAnOwnNameButRefusesAnUnknownOne) {
   const auto list = [] { return CaptureDevicesFromPulse(kSources, "vsink.monitor"); };
@@ -81,15 +80,18 @@ TEST_P(PulseCaptureWantedTable, FollowsTheDriverSdlWouldTryFirst) {
   EXPECT_EQ(PulseCaptureWanted(GetParam().sdl_audio_driver), GetParam().pulse_wanted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, PulseCaptureWantedTable,
-    testing::Values(DriverCase{"Unset", nullptr, true}, DriverCase{"Empty", "", true},
-                    DriverCase{"PulseAudio", "pulseaudio", true}, DriverCase{"PipeWire", "pipewire", true},
-                    DriverCase{"AnyCase", "PulseAudio", true}, DriverCase{"PulseFirstInList", "pulseaudio,alsa", true},
-                    DriverCase{"SpacesAndEmptyEntries", " , pipewire ,alsa", true},
-                    DriverCase{"Alsa", "alsa", false}, DriverCase{"AlsaFirstInList", "alsa,pulseaudio", false},
-                    DriverCase{"Dummy", "dummy", false}, DriverCase{"Disk", "disk", false}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Drivers, PulseCaptureWantedTable,
+                         testing::Values(DriverCase{"Unset", nullptr, true}, DriverCase{"Empty", "", true},
+                                         DriverCase{"PulseAudio", "pulseaudio", true},
+                                         DriverCase{"PipeWire", "pipewire", true},
+                                         DriverCase{"AnyCase", "PulseAudio", true},
+                                         DriverCase{"PulseFirstInList", "pulseaudio,alsa", true},
+                                         DriverCase{"SpacesAndEmptyEntries", " , pipewire ,alsa", true},
+                                         DriverCase{"Alsa", "alsa", false},
+                                         DriverCase{"AlsaFirstInList", "alsa,pulseaudio", false},
+                                         DriverCase{"Dummy", "dummy", false},
+                                         DriverCase{"Disk", "disk", false}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace talven::host

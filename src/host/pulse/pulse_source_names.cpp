@@ -18,8 +18,8 @@ platform::CaptureDeviceList CaptureDevicesFromPulse(const std::vector<PulseSourc
 }
 
 std::optional<std::string> FindPulseSource(const std::vector<PulseSource>& sources, std::string_view wanted) {
-  const auto by_description =
-      std::find_if(sources.begin(), sources.end(), [&](const PulseSource& s) { return s.description == wanted; });
+  const auto by_description = std::find_if(sources.begin(), sources.end(),
+                                           [&](const PulseSource& s) { return s.description == wanted; });
   if (by_description != sources.end()) return by_description->name;
   const auto by_name =
       std::find_if(sources.begin(), sources.end(), [&](const PulseSource& s) { return s.name == wanted; });

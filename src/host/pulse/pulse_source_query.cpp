@@ -18,12 +18,13 @@ struct Reply {
 
 // Waits for an introspection operation's reply; cancels it (so no callback comes later) when none comes.
 template <typename Result>
-bool AwaitReply(PulseConnection& connection, pa_operation* operation, Reply<Result>& reply, std::string& why) {
+bool AwaitReply(PulseConnection& connection, PulseConnection::Locked& locked, pa_operation* operation,
+                Reply<Result>& reply, std::string& why) {
   if (operation == nullptr) {
     why = "the sound server refused the question (" + connection.ErrorText() + ")";
     return false;
   }
-  const bool answered = connection.WaitUntil([&reply] { return reply.done; });
+  const bool answered = connection.WaitUntil(locked, [&reply] { return reply.done; });
   if (!answered) pa_operation_cancel(operation);
   pa_operation_unref(operation);
   if (!answered || reply.failed) {
@@ -58,16 +59,18 @@ void OnServerInfo(pa_context* /*context*/, const pa_server_info* info, void* use
 
 }  // namespace
 
-bool QueryPulseSources(PulseConnection& connection, std::vector<PulseSource>& sources, std::string& why) {
+bool QueryPulseSources(PulseConnection& connection, PulseConnection::Locked& locked,
+                       std::vector<PulseSource>& sources, std::string& why) {
   Reply<std::vector<PulseSource>> reply{&connection, &sources};
-  return AwaitReply(connection, pa_context_get_source_info_list(connection.Context(), &OnSourceInfo, &reply),
-                    reply, why);
+  return AwaitReply(connection, locked,
+                    pa_context_get_source_info_list(connection.Context(), &OnSourceInfo, &reply), reply, why);
 }
 
-bool QueryPulseDefaultSource(PulseConnection& connection, std::string& source_name, std::string& why) {
+bool QueryPulseDefaultSource(PulseConnection& connection, PulseConnection::Locked& locked,
+                             std::string& source_name, std::string& why) {
   Reply<std::string> reply{&connection, &source_name};
-  return AwaitReply(connection, pa_context_get_server_info(connection.Context(), &OnServerInfo, &reply), reply,
-                    why);
+  return AwaitReply(connection, locked,
+                    pa_context_get_server_info(connection.Context(), &OnServerInfo, &reply), reply, why);
 }
 
 }  // namespace talven::host
