@@ -1,7 +1,10 @@
 #pragma once
 // The part of main() both programs share: options, host choice, and the run.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +13,35 @@
 #include "app/program_launch.h"
 #include "app/start_checks.h"
 #include "host/headless/headless_host.h"
+#include "host/pulse/pulse_audio_input.h"
+#include "host/pulse/pulse_backend_choice.h"
 #include "host/sdl/sdl_audio_input.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/real_time_base.h"
 
 namespace talven::apps {
+
+// Capture goes straight to the pulse server where there is one and SDL would use it anyway; otherwise
+// (ALSA alone, an SDL driver chosen, no server at all) through SDL. Decided at the first use, so a
+// program that never captures never asks.
+struct CaptureBackend {
+  platform::CaptureDeviceOpener open;
+  platform::CaptureDeviceLister list;
+};
+inline CaptureBackend ChooseCaptureBackend() {
+  auto chosen = std::make_shared<std::optional<bool>>();
+  const auto use_pulse = [chosen] {
+    if (!chosen->has_value()) {
+      *chosen = host::PulseCaptureWanted(std::getenv("SDL_AUDIODRIVER")) && host::PulseServerReachable();
+    }
+    return **chosen;
+  };
+  return {
+      [use_pulse](const std::string& name, std::string& why) {
+        return use_pulse() ? host::OpenPulseAudioInput(name, why) : host::OpenSdlAudioInput(name, why);
+      },
+      [use_pulse] { return use_pulse() ? host::ListPulseCaptureDevices() : host::ListSdlCaptureDevices(); }};
+}
 
 inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {
   const app::ParseResult parsed = app::ParseOptions(std::vector<std::string>(argv, argv + argc));
@@ -32,7 +59,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return 0;
   }
   if (options.list_inputs) {
-    const platform::CaptureDeviceList devices = host::ListSdlCaptureDevices();
+    const platform::CaptureDeviceList devices = ChooseCaptureBackend().list();
     std::cout << app::CaptureDeviceListing(devices);
     return app::HasCaptureDevices(devices) ? 0 : 1;
   }
@@ -48,6 +75,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return app::RunProgram(program, options, setup);
   }
 
+  const CaptureBackend capture = ChooseCaptureBackend();
   host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen, clock_zone});
   app::HostSetup setup{sdl,
                        [&sdl, name](platform::Machine& machine) {
@@ -59,7 +87,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
                            machine.Screen().SetGraphicsAvailable(false);
                          }
                        },
-                       host::OpenSdlAudioInput, host::ListSdlCaptureDevices, nullptr};
+                       capture.open, capture.list, nullptr};
   return app::RunProgram(program, options, setup);
 }
 

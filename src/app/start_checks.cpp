@@ -43,6 +43,9 @@ std::optional<std::string> CheckCaptureDeviceChoice(const platform::AudioInputSp
   if (!devices.unreachable.empty() || devices.names.empty()) return std::nullopt;
   if (std::find(devices.names.begin(), devices.names.end(), spec.name) != devices.names.end())
     return std::nullopt;
+  if (std::find(devices.other_names.begin(), devices.other_names.end(), spec.name) !=
+      devices.other_names.end())
+    return std::nullopt;
   return "--input: no capture device named " + platform::QuoteForMessage(spec.name) + "; " +
          NamesClause(devices) + " (see --list-inputs)";
 }

@@ -39,6 +39,8 @@ struct CaptureDeviceList {
   std::string default_name;        // what the default input is (a monitor source, say); may be empty
   std::vector<std::string> names;  // the devices that can be named with --input
   std::string unreachable;         // why nothing could be listed (no sound server); empty otherwise
+  // Further names --input takes (a sound server's own name for a device), not listed.
+  std::vector<std::string> other_names{};
 };
 using CaptureDeviceLister = std::function<CaptureDeviceList()>;
 

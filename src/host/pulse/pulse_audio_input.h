@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/audio_input_option.h"
+#include "platform/audio_source.h"
+
+namespace talven::host {
+
+// Whether a pulse server (PulseAudio's, or PipeWire's) answers; none is ever started for the asking.
+bool PulseServerReachable();
+
+// Opens a capture source of the pulse server (empty name: the default one; else a source's description
+// or its own name) at exactly the card's rate, 8197 Hz unsigned 8-bit mono, letting the server convert.
+// Empty, with the reason in `why`, when there is no such source or no server. The source is opened
+// again by itself when the server goes away and comes back.
+std::unique_ptr<platform::AudioSource> OpenPulseAudioInput(const std::string& device_name, std::string& why);
+
+// The server's capture sources by description, monitors included, and which is the default.
+platform::CaptureDeviceList ListPulseCaptureDevices();
+
+}  // namespace talven::host

@@ -1,0 +1,88 @@
+#pragma once
+#include <poll.h>
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace talven::host {
+
+// A connection to the pulse server (PulseAudio's, or PipeWire's) with its own event thread. The server
+// is never started on the program's behalf: a desktop without one is a desktop without sound.
+// Everything that touches the context or its streams holds the lock (Locked), except the callbacks,
+// which run on the event thread with the lock held.
+// The thread is libpulse's plain main loop run as pa_threaded_mainloop runs it (the lock released only
+// while it polls), with one addition: a callback may pace it (PaceUntil), so that it does not look at
+// the server's messages again before a given time. The server sends a capture stream's samples as its
+// source produces them, often every few milliseconds whatever the client asks; reading them in one go
+// when they are needed costs one wake-up instead of several.
+class PulseConnection {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int64_t kReplyTimeoutUs = 5'000'000;  // a server that takes longer is taken as gone
+
+  PulseConnection() = default;
+  ~PulseConnection();
+  PulseConnection(const PulseConnection&) = delete;
+  PulseConnection& operator=(const PulseConnection&) = delete;
+
+  // Connects and waits until the server has accepted the client; false, with the reason in `why`,
+  // when there is no server to reach or it does not answer.
+  bool Connect(const char* client_name, std::string& why);
+
+  // Holds the lock for its lifetime; a paced thread is woken, so what is asked is sent at once.
+  class Locked {
+   public:
+    explicit Locked(PulseConnection& connection);
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+   private:
+    friend class PulseConnection;
+    std::unique_lock<std::mutex> lock_;
+  };
+
+  // With the lock held: waits until `done` says so, the context fails or kReplyTimeoutUs passes;
+  // whether `done` came true. Callbacks that change what `done` reads call Signal.
+  bool WaitUntil(Locked& locked, const std::function<bool()>& done);
+  // Wakes WaitUntil; for callbacks.
+  void Signal() { changed_.notify_all(); }
+
+  // For callbacks: the thread polls the server's messages no sooner than `until` (and no later than
+  // a timer of the loop asks); a time in the past lifts the pacing.
+  void PaceUntil(Clock::time_point until) { pace_until_ = until; }
+
+  pa_context* Context() const { return context_; }
+  // Set from the event thread once the context has failed or ended: the server went away.
+  bool Failed() const { return failed_.load(std::memory_order_acquire); }
+  std::string ErrorText() const;
+
+ private:
+  void Run();
+  int PacedPoll(pollfd* fds, unsigned long count, int timeout_ms);
+  static int Poll(pollfd* fds, unsigned long count, int timeout_ms, void* user_data);
+  static void OnContextState(pa_context* context, void* user_data);
+  static void OnTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
+                        void* user_data);
+
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::unique_lock<std::mutex>* thread_lock_ = nullptr;  // the event thread's hold, released to poll
+  std::condition_variable changed_;                      // what WaitUntil waits for
+  std::condition_variable wake_paced_;
+  bool pacing_interrupted_ = false;
+  Clock::time_point pace_until_{};
+  std::atomic<bool> failed_{false};
+  bool timed_out_ = false;
+};
+
+}  // namespace talven::host
