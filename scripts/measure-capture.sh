@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Measures talven's live capture for real, under Xvfb with a PulseAudio null sink:
-#   1. the start-up (launch to first row, with the sound already playing) and the steady-state CPU use
-#      (share of one core, user + system time of the process over the run) and wake-ups while a keyed
-#      carrier in noise plays into the capture device, as from a microphone: talven is the only
-#      reader of the source, so the sound server sends it packets at its own request;
+#   1. the start-up (launch to first row, with the sound already playing and the source running, as
+#      a live microphone's is) and the steady-state CPU use (share of one core, user + system time of
+#      the process over the run) and wake-ups while a keyed carrier in noise plays into the capture
+#      device, as from a microphone: for the CPU run talven is the only reader of the source (the
+#      harness's own low-latency reader is stopped, and the player asks for a long latency), so the
+#      sound server sends it packets at its own request;
 #   2. the capture path's delay: from the moment a half's last sample comes out of the capture device
 #      (the sink's monitor) to the moment talven logs that half's row (--log-frames; the log line is
 #      written after the row was drawn and presented). scripts/measure_capture_delay.py brackets it
@@ -54,7 +56,7 @@ PY
 
 # The sound plays before talven starts, as a microphone's would: the start-up figure is from the
 # launch to the first row logged (drawn and presented).
-pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw --latency-msec=20 "$work/feed.raw" &
+pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw --latency-msec=250 "$work/feed.raw" &
 feeder_pid=$!
 sleep 1
 log="$work/frames.log"
@@ -65,6 +67,10 @@ for _ in $(seq 100); do [ -s "$log" ] && break; sleep 0.1; done
 [ -s "$log" ] || { echo "talven wrote no frame log:" >&2; cat "$work/talven.out" >&2; exit 1; }
 echo "start-up: first row $(awk -v launch="$launch_us" 'NR == 1 {printf "%.0f", ($1 - launch) / 1000}' "$log") ms after launch"
 
+# From here on nothing but talven's own request sets the source's pace.
+kill "$AV_KEEP_PID" 2>/dev/null || true
+wait "$AV_KEEP_PID" 2>/dev/null || true
+AV_KEEP_PID=""
 sleep "$warmup_seconds"
 ticks() { awk '{print $14 + $15}' "/proc/$talven_pid/stat"; }
 # Wake-ups: voluntary context switches of all of talven's threads.
