@@ -22,8 +22,10 @@ using Clock = PulseConnection::Clock;
 
 constexpr uint32_t kCaptureRateHz = 8197;  // the card's 8196.7 Hz, as near as a device rate goes
 // Samples are handed on in blocks of a power-of-two length, so the stream's halves end on block
-// boundaries and are due as each block arrives (62 ms; measured against 256 and 1024: see the README).
-constexpr size_t kBlockSamples = 512;
+// boundaries and are due as each block arrives (31 ms; 512 costs less CPU where the server sends many
+// small packets, but the stream then starts a block later and the first row comes about 35 ms later:
+// see the README).
+constexpr size_t kBlockSamples = 256;
 // The server is asked for 31 ms fragments. Where this stream alone sets the source's pace (a
 // microphone) that bounds how long a half's last sample waits in the server; where others set it (an
 // output's monitor), the server sends whatever its source produces, as often as every 5 ms, and the
@@ -49,7 +51,7 @@ int64_t SteadyMicros() {
 }
 
 // A capture stream of the pulse server behind a live source. The connection's event thread pushes
-// whole blocks into the queue; the program's thread only corks and uncorks the stream and watches
+// whole blocks into the queue; the program's thread only starts and stops taking them and watches
 // whether it failed.
 class PulseAudioInput final : public platform::LiveAudioSource {
  public:
@@ -64,8 +66,8 @@ class PulseAudioInput final : public platform::LiveAudioSource {
   }
 
  protected:
-  void ResumeDevice() override { Cork(false); }
-  void PauseDevice() override { Cork(true); }
+  void ResumeDevice() override { Run(true); }
+  void PauseDevice() override { Run(false); }
   bool WaitForDevice(int64_t micros) override {
     std::this_thread::sleep_for(std::chrono::microseconds(micros));
     return true;
@@ -141,7 +143,7 @@ class PulseAudioInput final : public platform::LiveAudioSource {
     pa_buffer_attr attributes{};
     attributes.maxlength = attributes.tlength = attributes.prebuf = attributes.minreq = UINT32_MAX;
     attributes.fragsize = kFragmentBytes;
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_record(stream_, source_name.empty() ? nullptr : source_name.c_str(), &attributes,
                                  flags) < 0 ||
         !connection_->WaitUntil(locked,
@@ -156,16 +158,18 @@ class PulseAudioInput final : public platform::LiveAudioSource {
     return true;
   }
 
-  void Cork(bool pause) {
+  // The stream runs from its opening on, as SDL's does, and what comes while the card does not take
+  // it is let go: a stream opened corked and uncorked at the card's start first waits for the source,
+  // which put some 10 ms on the first row.
+  void Run(bool running) {
     if (connection_ == nullptr || stream_ == nullptr) return;
     PulseConnection::Locked locked(*connection_);
-    running_ = !pause;
-    has_arrival_line_ = false;  // a corked stream's samples are not captured: the line starts anew
+    running_ = running;
+    // The stream position starts on a block boundary at every resumption.
+    block_fill_ = 0;
+    received_ = 0;
+    has_arrival_line_ = false;
     connection_->PaceUntil(Clock::time_point{});
-    // Nothing waits for the answer: a failure shows as a failed stream.
-    if (pa_operation* operation = pa_stream_cork(stream_, pause ? 1 : 0, nullptr, nullptr)) {
-      pa_operation_unref(operation);
-    }
   }
 
   // On the event thread: hands on every whole block now in; a hole in the stream is silence.
@@ -224,8 +228,11 @@ class PulseAudioInput final : public platform::LiveAudioSource {
     const void* data = nullptr;
     size_t length = 0;
     while (pa_stream_peek(stream, &data, &length) == 0 && length > 0) {
-      self->typical_packet_ = std::max(static_cast<double>(length), self->typical_packet_ * kPacketSizeDecay);
-      self->TakeSamples(static_cast<const uint8_t*>(data), length, arrival_us);
+      if (self->running_) {
+        self->typical_packet_ =
+            std::max(static_cast<double>(length), self->typical_packet_ * kPacketSizeDecay);
+        self->TakeSamples(static_cast<const uint8_t*>(data), length, arrival_us);
+      }
       pa_stream_drop(stream);
     }
     if (self->running_) self->PaceToNextBlock(now);
