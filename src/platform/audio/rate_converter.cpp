@@ -64,16 +64,35 @@ void StoreLaneSums(const Float4 (&sums)[kLanes], float* out) {
 RateConverter::RateConverter(double input_rate_hz, double output_rate_hz) {
   const double down_ratio = std::max(1.0, input_rate_hz / output_rate_hz);
   taps_ = kLanes * static_cast<int>(std::ceil(kTapsConvertingUp * down_ratio / kLanes - kRatioSlack));
-  step_ =
-      static_cast<uint64_t>(std::llround(input_rate_hz / output_rate_hz * std::ldexp(1.0, kFractionBits)));
+  const double ratio = input_rate_hz / output_rate_hz;
+  step_ = static_cast<uint64_t>(std::llround(ratio * std::ldexp(1.0, kFractionBits)));
+  for (uint64_t denominator = 1; denominator <= kMaxExactPhases; ++denominator) {
+    const double numerator = ratio * static_cast<double>(denominator);
+    if (std::abs(numerator - std::round(numerator)) < 1e-9 * numerator) {
+      exact_phases_ = denominator;
+      step_numerator_ = static_cast<uint64_t>(std::llround(numerator));
+      break;
+    }
+  }
   const double cutoff = kCutoffShareOfLowerRate * std::min(input_rate_hz, output_rate_hz) / input_rate_hz;
-  const int phases = 1 << kPhaseBits;
+  if (exact_phases_ > 0) {
+    BuildTable(static_cast<int>(exact_phases_), false, cutoff);
+  } else {
+    BuildTable(1 << kPhaseBits, true, cutoff);
+  }
   const int centre = taps_ / 2 - 1;  // the tap of the input sample at or just before the output's time
+  pending_.assign(static_cast<size_t>(centre), 0.0f);
+  next_time_ = static_cast<uint64_t>(centre) << kFractionBits;
+}
+
+void RateConverter::BuildTable(int phases, bool interpolated, double cutoff) {
+  const int centre = taps_ / 2 - 1;
   const double half_span = taps_ / 2.0;
-  // Phase p is an output p/phases of an input sample after the centre tap's sample. One more phase
-  // than there are closes the interpolation of the last one.
-  std::vector<double> coefficients(static_cast<size_t>((phases + 1) * taps_));
-  for (int phase = 0; phase <= phases; ++phase) {
+  // Phase p is an output p/phases of an input sample after the centre tap's sample. Interpolated, one
+  // more phase than there are closes the interpolation of the last one.
+  const int rows = interpolated ? phases + 1 : phases;
+  std::vector<double> coefficients(static_cast<size_t>(rows * taps_));
+  for (int phase = 0; phase < rows; ++phase) {
     double* row = coefficients.data() + static_cast<ptrdiff_t>(phase) * taps_;
     double sum = 0.0;
     for (int tap = 0; tap < taps_; ++tap) {
@@ -88,17 +107,17 @@ RateConverter::RateConverter(double input_rate_hz, double output_rate_hz) {
     }
     for (int tap = 0; tap < taps_; ++tap) row[tap] /= sum;  // every phase passes a constant unchanged
   }
-  table_.resize(static_cast<size_t>(phases * 2 * taps_));
+  // Interpolated rows hold the taps, then their differences to the next row's.
+  const int stride = interpolated ? 2 * taps_ : taps_;
+  table_.resize(static_cast<size_t>(phases * stride));
   for (int phase = 0; phase < phases; ++phase) {
     const double* row = coefficients.data() + static_cast<ptrdiff_t>(phase) * taps_;
-    float* out = table_.data() + static_cast<ptrdiff_t>(phase) * 2 * taps_;
+    float* out = table_.data() + static_cast<ptrdiff_t>(phase) * stride;
     for (int tap = 0; tap < taps_; ++tap) {
       out[tap] = static_cast<float>(row[tap]);
-      out[taps_ + tap] = static_cast<float>(row[taps_ + tap] - row[tap]);
+      if (interpolated) out[taps_ + tap] = static_cast<float>(row[taps_ + tap] - row[tap]);
     }
   }
-  pending_.assign(static_cast<size_t>(centre), 0.0f);
-  next_time_ = static_cast<uint64_t>(centre) << kFractionBits;
 }
 
 void RateConverter::Convert(std::span<const float> input, std::vector<float>& output) {
@@ -123,48 +142,93 @@ void RateConverter::Produce(std::vector<float>& output, uint64_t end_time) {
                                     ? (size - static_cast<uint64_t>(taps_ / 2)) << kFractionBits
                                     : 0;
   const uint64_t end = std::min(end_time, complete_end);
-  if (next_time_ < end) {
-    const uint64_t count = (end - next_time_ + step_ - 1) / step_;
+  const uint64_t count = OutputsBefore(end);
+  if (count > 0) {
     const size_t first = output.size();
     output.resize(first + static_cast<size_t>(count));
     float* out = output.data() + first;
     const float* const input = pending_.data();
     const float* const table = table_.data();
     const int taps = taps_;
-    constexpr uint32_t kWithinPhaseMask = (uint32_t{1} << (kFractionBits - kPhaseBits)) - 1;
-    const float within_scale = std::ldexp(1.0f, -(kFractionBits - kPhaseBits));
-    uint64_t time = next_time_;
-    // One output's filter: its lanes' sums, added up by the caller.
-    auto filter = [&](uint64_t at) {
-      const auto fraction = static_cast<uint32_t>(at);
-      const float* x = input + (at >> kFractionBits) - static_cast<uint64_t>(centre);
-      const float* row = table + static_cast<size_t>(fraction >> (kFractionBits - kPhaseBits)) * 2 * taps;
-      const float within = static_cast<float>(fraction & kWithinPhaseMask) * within_scale;
-      Float4 sum = {};
-      for (int tap = 0; tap < taps; tap += kLanes) {
-        sum += Load4(x + tap) * (Load4(row + tap) + within * Load4(row + taps + tap));
+    if (exact_phases_ > 0) {
+      const uint64_t phases = exact_phases_;
+      const uint64_t whole_step = step_numerator_ / phases;
+      const uint64_t residue_step = step_numerator_ % phases;
+      uint64_t index = next_time_ >> kFractionBits;
+      uint64_t residue = next_residue_;
+      // One output's filter, moving on to the next output: its lanes' sums, added up by the caller.
+      auto filter_and_step = [&] {
+        const float* x = input + index - static_cast<uint64_t>(centre);
+        const float* row = table + static_cast<size_t>(residue) * static_cast<size_t>(taps);
+        Float4 sum = {};
+        for (int tap = 0; tap < taps; tap += kLanes) sum += Load4(x + tap) * Load4(row + tap);
+        index += whole_step;
+        residue += residue_step;
+        if (residue >= phases) {
+          residue -= phases;
+          ++index;
+        }
+        return sum;
+      };
+      uint64_t j = 0;
+      for (; j + kLanes <= count; j += kLanes) {
+        Float4 sums[kLanes];
+        for (Float4& sum : sums) sum = filter_and_step();
+        StoreLaneSums(sums, out + j);
       }
-      return sum;
-    };
-    uint64_t j = 0;
-    for (; j + kLanes <= count; j += kLanes, time += kLanes * step_) {
-      const Float4 sums[kLanes] = {filter(time), filter(time + step_), filter(time + 2 * step_),
-                                   filter(time + 3 * step_)};
-      StoreLaneSums(sums, out + j);
+      for (; j < count; ++j) {
+        const Float4 sums[kLanes] = {filter_and_step(), Float4{}, Float4{}, Float4{}};
+        float four[kLanes];
+        StoreLaneSums(sums, four);
+        out[j] = four[0];
+      }
+      next_time_ = index << kFractionBits;
+      next_residue_ = residue;
+    } else {
+      constexpr uint32_t kWithinPhaseMask = (uint32_t{1} << (kFractionBits - kPhaseBits)) - 1;
+      const float within_scale = std::ldexp(1.0f, -(kFractionBits - kPhaseBits));
+      uint64_t time = next_time_;
+      // One output's filter: its lanes' sums, added up by the caller.
+      auto filter = [&](uint64_t at) {
+        const auto fraction = static_cast<uint32_t>(at);
+        const float* x = input + (at >> kFractionBits) - static_cast<uint64_t>(centre);
+        const float* row = table + static_cast<size_t>(fraction >> (kFractionBits - kPhaseBits)) * 2 * taps;
+        const float within = static_cast<float>(fraction & kWithinPhaseMask) * within_scale;
+        Float4 sum = {};
+        for (int tap = 0; tap < taps; tap += kLanes) {
+          sum += Load4(x + tap) * (Load4(row + tap) + within * Load4(row + taps + tap));
+        }
+        return sum;
+      };
+      uint64_t j = 0;
+      for (; j + kLanes <= count; j += kLanes, time += kLanes * step_) {
+        const Float4 sums[kLanes] = {filter(time), filter(time + step_), filter(time + 2 * step_),
+                                     filter(time + 3 * step_)};
+        StoreLaneSums(sums, out + j);
+      }
+      for (; j < count; ++j, time += step_) {
+        const Float4 sums[kLanes] = {filter(time), Float4{}, Float4{}, Float4{}};
+        float four[kLanes];
+        StoreLaneSums(sums, four);
+        out[j] = four[0];
+      }
+      next_time_ = time;
     }
-    for (; j < count; ++j, time += step_) {
-      const Float4 sums[kLanes] = {filter(time), Float4{}, Float4{}, Float4{}};
-      float four[kLanes];
-      StoreLaneSums(sums, four);
-      out[j] = four[0];
-    }
-    next_time_ = time;
   }
   // Let go of the input no later output needs.
   const uint64_t needed_from = (next_time_ >> kFractionBits) - static_cast<uint64_t>(centre);
   const auto drop = static_cast<size_t>(std::min<uint64_t>(needed_from, size));
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(drop));
   next_time_ -= static_cast<uint64_t>(drop) << kFractionBits;
+}
+
+uint64_t RateConverter::OutputsBefore(uint64_t end_time) const {
+  if (next_time_ >= end_time) return 0;
+  if (exact_phases_ == 0) return (end_time - next_time_ + step_ - 1) / step_;
+  // Outputs j at index + (residue + j numerator) / phases, for as long as that is below the end
+  // (a whole index: `end_time` has no fraction here).
+  const uint64_t room = ((end_time - next_time_) >> kFractionBits) * exact_phases_ - next_residue_;
+  return (room + step_numerator_ - 1) / step_numerator_;
 }
 
 }  // namespace talven::platform

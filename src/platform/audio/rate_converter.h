@@ -29,8 +29,14 @@ class RateConverter {
  private:
   static constexpr int kPhaseBits = 8;  // 256 filter phases, linearly interpolated between
   static constexpr int kFractionBits = 32;
+  // Where the rates' ratio is a fraction with a denominator up to this (8000 Hz or 48000 Hz to the
+  // card's 1e6/122 Hz: 122/125 and 732/125), the outputs fall on that many phases only, each with a
+  // row of its own: exact, and cheaper than interpolating between rows.
+  static constexpr uint64_t kMaxExactPhases = 1024;
 
+  void BuildTable(int phases, bool interpolated, double cutoff);
   void Produce(std::vector<float>& output, uint64_t end_time);
+  uint64_t OutputsBefore(uint64_t end_time) const;
 
   int taps_;
   uint64_t step_;  // input samples per output sample, with kFractionBits of fraction
@@ -39,6 +45,11 @@ class RateConverter {
   // Input from the first sample the next output needs on; next_time_ counts from its start.
   std::vector<float> pending_;
   uint64_t next_time_;
+  // With exact phases: the ratio is step_numerator_ / exact_phases_, and the next output lies
+  // next_residue_ / exact_phases_ of an input sample after the whole part of next_time_.
+  uint64_t exact_phases_ = 0;
+  uint64_t step_numerator_ = 0;
+  uint64_t next_residue_ = 0;
   bool finished_ = false;
 };
 

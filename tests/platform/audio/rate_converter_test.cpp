@@ -69,10 +69,14 @@ TEST(RateConverterTest, OutputSampleJStandsForInputTimeJTimesTheRateRatio) {
 }
 
 TEST(RateConverterTest, BlockSizesDoNotChangeTheOutput) {
-  const auto input = Sine(1234.5, 44100.0, 30000);
-  const auto whole = ConvertInBlocks(input, 44100.0, kCardRateHz, input.size());
-  for (size_t block : {1, 7, 64, 4097}) {
-    EXPECT_EQ(ConvertInBlocks(input, 44100.0, kCardRateHz, block), whole) << "blocks of " << block;
+  // 44100 Hz interpolates between filter phases; 8000 Hz has a row for each of its 125 phases.
+  for (double file_rate_hz : {44100.0, 8000.0}) {
+    const auto input = Sine(1234.5, file_rate_hz, 30000);
+    const auto whole = ConvertInBlocks(input, file_rate_hz, kCardRateHz, input.size());
+    for (size_t block : {1, 7, 64, 4097}) {
+      EXPECT_EQ(ConvertInBlocks(input, file_rate_hz, kCardRateHz, block), whole)
+          << file_rate_hz << " Hz in blocks of " << block;
+    }
   }
 }
 
