@@ -19,8 +19,10 @@ to_screen_pixels() {
   /usr/bin/convert "$E2E_ARTIFACTS/$1" -sample '640x350!' "$E2E_ARTIFACTS/$2"
 }
 
-# Column of the strongest level in the waterfall rows 61..80 of a 640x350 picture (the middle of a
-# run of equally strong columns). Colours go back to level classes by the program's level colours.
+# Column of the strongest levels summed over the waterfall rows 61..80 of a 640x350 picture (the middle
+# of a run of equally strong columns). Colours go back to level classes by the program's level colours.
+# Summed, not the top level of any row: a minute label written into those rows ("0120Z", at the left
+# edge) is bright in a few rows only, the tone in all of them.
 strongest_column() {
   /usr/bin/convert "$E2E_ARTIFACTS/$1" -crop 640x20+0+61 +repage -depth 8 ppm:- | python3 -c '
 import sys
@@ -40,7 +42,7 @@ width, height = int(fields[1]), int(fields[2])
 def level(x, y):
     at = (y * width + x) * 3
     return class_of.get(pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2], 0)
-strength = [max(level(x, y) for y in range(height)) for x in range(width)]
+strength = [sum(level(x, y) for y in range(height)) for x in range(width)]
 top = max(strength)
 columns = [x for x in range(width) if strength[x] == top]
 print(columns[len(columns) // 2])'
