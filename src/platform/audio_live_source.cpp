@@ -1,11 +1,18 @@
 #include "platform/audio_live_source.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <string>
 
 namespace talven::platform {
+
+int64_t LiveAudioSource::SteadyClockMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 LiveAudioSource::LiveAudioSource(std::function<int64_t()> device_clock_us, double device_rate_hz,
                                  size_t queue_capacity)

@@ -40,6 +40,11 @@ class LiveAudioSource : public AudioSource {
 
   using NoticeWriter = std::function<void(std::string_view)>;
 
+  // What a real device is opened at: the card's 8196.7 Hz, as near as a device rate goes.
+  static constexpr int kDeviceRateHz = 8197;
+  // The steady clock in microseconds: what real devices stamp their buffers with.
+  static int64_t SteadyClockMicros();
+
   // device_clock_us reads the clock the device thread stamps its buffers with.
   LiveAudioSource(std::function<int64_t()> device_clock_us, double device_rate_hz,
                   size_t queue_capacity = AudioCaptureQueue::kDefaultCapacity);

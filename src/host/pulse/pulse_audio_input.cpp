@@ -20,7 +20,7 @@ namespace {
 
 using Clock = PulseConnection::Clock;
 
-constexpr uint32_t kCaptureRateHz = 8197;  // the card's 8196.7 Hz, as near as a device rate goes
+constexpr auto kCaptureRateHz = static_cast<uint32_t>(platform::LiveAudioSource::kDeviceRateHz);
 // Samples are handed on in blocks of a power-of-two length, so the stream's halves end on block
 // boundaries and are due as each block arrives (31 ms; 512 costs less CPU where the server sends many
 // small packets, but the stream then starts a block later and the first row comes about 35 ms later:
@@ -46,16 +46,12 @@ constexpr double kArrivalLineRelaxPerSecond = 0.002;
 constexpr const char* kClientName = "talven";
 constexpr const char* kStreamName = "capture";
 
-int64_t SteadyMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
-}
-
 // A capture stream of the pulse server behind a live source. The connection's event thread pushes
 // whole blocks into the queue; the program's thread only starts and stops taking them and watches
 // whether it failed.
 class PulseAudioInput final : public platform::LiveAudioSource {
  public:
-  PulseAudioInput() : LiveAudioSource(SteadyMicros, kCaptureRateHz) {}
+  PulseAudioInput() : LiveAudioSource(SteadyClockMicros, kCaptureRateHz) {}
   ~PulseAudioInput() override { CloseDevice(); }
   PulseAudioInput(const PulseAudioInput&) = delete;
   PulseAudioInput& operator=(const PulseAudioInput&) = delete;

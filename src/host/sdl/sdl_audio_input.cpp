@@ -12,15 +12,8 @@ namespace talven::host {
 
 namespace {
 
-constexpr int kCaptureRateHz = 8197;  // the card's 8196.7 Hz, as near as a device rate goes
 // A power of two, so the stream's halves end on buffer boundaries and are due as each buffer arrives.
 constexpr Uint16 kBufferSamples = 256;
-
-int64_t SteadyMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Starts SDL audio with the monitors of outputs among the capture devices: the default input is
 // often one (what the machine plays), and a device that cannot be named could not be checked or listed.
@@ -39,7 +32,7 @@ std::string NoAudioReason(const std::string& what) {
 // The SDL device behind a live source: the callback, on SDL's audio thread, only pushes into the queue.
 class SdlAudioInput final : public platform::LiveAudioSource {
  public:
-  SdlAudioInput() : LiveAudioSource(SteadyMicros, kCaptureRateHz) {}
+  SdlAudioInput() : LiveAudioSource(SteadyClockMicros, kDeviceRateHz) {}
   ~SdlAudioInput() override {
     CloseDevice();  // waits for the callback to finish
     if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -94,7 +87,7 @@ class SdlAudioInput final : public platform::LiveAudioSource {
  private:
   bool OpenDevice(std::string& why) {
     SDL_AudioSpec wanted{};
-    wanted.freq = kCaptureRateHz;
+    wanted.freq = kDeviceRateHz;
     wanted.format = AUDIO_U8;
     wanted.channels = 1;
     wanted.samples = kBufferSamples;
@@ -113,7 +106,7 @@ class SdlAudioInput final : public platform::LiveAudioSource {
 
   static void Callback(void* user_data, Uint8* stream, int length) {
     auto* self = static_cast<SdlAudioInput*>(user_data);
-    self->Queue().Push(std::span<const uint8_t>(stream, static_cast<size_t>(length)), SteadyMicros());
+    self->Queue().Push(std::span<const uint8_t>(stream, static_cast<size_t>(length)), SteadyClockMicros());
   }
 
   std::string device_name_;
