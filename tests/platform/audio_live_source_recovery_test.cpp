@@ -19,7 +19,6 @@ using capture_testing::RigMachine;
 using capture_testing::SteppedTimeBase;
 using capture_testing::StreamByte;
 
-constexpr double kDeviceRateHz = 8197.0;
 constexpr int kBufferSamples = 256;
 constexpr int kHalf = 4096;
 

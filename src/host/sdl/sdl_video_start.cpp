@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/sdl/x11_error_filter.h"
+
 namespace talven::host {
 
 namespace {
@@ -31,6 +33,7 @@ bool StartSdlVideo(std::string* error) {
     SetError(error, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; " + std::string(kHeadlessHint));
     return false;
   }
+  InstallX11ErrorFilter();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     SetError(error, std::string("no display: cannot open ") +
