@@ -75,15 +75,29 @@ sleep "$warmup_seconds"
 ticks() { awk '{print $14 + $15}' "/proc/$talven_pid/stat"; }
 # Wake-ups: voluntary context switches of all of talven's threads.
 wakeups() { cat /proc/"$talven_pid"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
+# Per thread: "tid name ticks wake-ups", to see where the time goes.
+threads() {
+  local task
+  for task in /proc/"$talven_pid"/task/*; do
+    echo "${task##*/} $(tr ' ' '_' <"$task/comm") $(sed 's/^.*) //' "$task/stat" | awk '{print $12 + $13}') \
+$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status")"
+  done
+}
+threads >"$work/threads.start"
 start_ticks=$(ticks); start_wakeups=$(wakeups); start_ns=$(date +%s%N)
 sleep "$cpu_seconds"
 end_ticks=$(ticks); end_wakeups=$(wakeups); end_ns=$(date +%s%N)
+threads >"$work/threads.end"
 kill "$feeder_pid" 2>/dev/null || true; wait "$feeder_pid" 2>/dev/null || true; feeder_pid=""
 cpu_percent=$(python3 -c "import os,sys; t=(int(sys.argv[2])-int(sys.argv[1]))/os.sysconf('SC_CLK_TCK'); \
 w=(int(sys.argv[4])-int(sys.argv[3]))/1e9; print(f'{100*t/w:.2f}')" "$start_ticks" "$end_ticks" "$start_ns" "$end_ns")
 frames_during=$(wc -l <"$log")
 echo "CPU use, steady state with live input: $cpu_percent % of one core ($cpu_seconds s; load: $(uptime))"
 echo "wake-ups of talven's threads: $(((end_wakeups - start_wakeups) * 1000000000 / (end_ns - start_ns))) a second"
+echo "by thread (CPU % of one core, wake-ups a second):"
+awk -v seconds="$cpu_seconds" -v hz="$(getconf CLK_TCK)" 'NR == FNR {ticks[$1] = $3; waits[$1] = $4; next}
+  {printf "  %-16s %5.2f %%  %4.0f /s\n", $2, 100 * ($3 - ticks[$1]) / hz / seconds, ($4 - waits[$1]) / seconds}' \
+  "$work/threads.start" "$work/threads.end"
 echo "frames logged so far: $frames_during; CpuTime values: $(awk '{print $4}' "$log" | sort -n | uniq -c | tr '\n' ' ')"
 
 # Delay: bursts in silence, seen leaving the capture device and arriving in the log.
