@@ -7,12 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "display/surface/surface.h"
-#include "host/headless/headless_host.h"
-#include "platform/machine.h"
+#include "support/decoder_machine.h"
 #include "support/gif_files.h"
-#include "support/memory_files.h"
-#include "viewer/gif_decoder.h"
 
 namespace {
 
@@ -45,23 +41,9 @@ void Label(benchmark::State& state, const std::vector<uint8_t>& file) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-struct Rig {
-  talven::host::HeadlessHost host{talven::platform::DosDateTime{2026, 12, 16, 3, 12, 0, 0, 0}};
-  talven::platform::ProcessExit exit;
-  std::ostringstream output;
-  talven::platform::Machine machine{host, exit, output};
-  talven::testing::MemoryFiles files;
-  talven::display::Surface surface{machine.Screen(), exit, [](std::string_view) {}};
-  talven::viewer::GifDecoder decoder{machine, surface, files};
-  Rig() {
-    surface.OpenGraphics();
-    surface.SetDisplayMode(talven::display::Surface::kMode640x480);
-  }
-};
-
 void BM_TalviewDecode(benchmark::State& state) {
   const std::vector<uint8_t> file = File(state.range(0));
-  Rig rig;
+  talven::testing::DecoderMachine rig(talven::display::Surface::kMode640x480);
   rig.files.Add("P.GIF", file);
   for (auto _ : state) {
     rig.decoder.AllocateBuffers();
@@ -70,7 +52,7 @@ void BM_TalviewDecode(benchmark::State& state) {
     rig.files.Close(handle);
     rig.decoder.ReleaseBuffers();
     if (outcome != talven::viewer::GifDecoder::Outcome::kDecoded) state.SkipWithError("not decoded");
-    benchmark::DoNotOptimize(rig.machine.Screen().PagePixels(0)[kWidth * (kHeight - 1)]);
+    benchmark::DoNotOptimize(rig.machine.machine.Screen().PagePixels(0)[kWidth * (kHeight - 1)]);
   }
   Label(state, file);
 }

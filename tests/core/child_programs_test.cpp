@@ -12,19 +12,16 @@
 #include "platform/audio_generators.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"
+#include "support/test_child.h"
 #include "support/test_machine.h"
 
 namespace talven::core {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InstallChild;
 
 constexpr uint8_t kScanF8 = platform::scan::kF1 + 7;
-
-void InstallChild(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  fs::copy_file(TALVEN_TEST_CHILD, path, fs::copy_options::overwrite_existing);
-}
 
 // The main program on a headless machine whose DOS current directory, program directory and drives
 // are scratch directories; the stand-in child notes in CHILD.LOG of the current directory that it ran.

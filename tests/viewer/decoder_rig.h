@@ -3,19 +3,15 @@
 #include <vector>
 
 #include "display/surface/surface.h"
+#include "support/decoder_machine.h"
 #include "support/gif_files.h"
-#include "support/memory_files.h"
-#include "support/test_machine.h"
-#include "viewer/gif_decoder.h"
 
 namespace talven::testing {
 
 // A decoder on a headless machine reading from memory files. The end-of-picture prompt is answered
 // by a key pressed as the decoder closes the file, after the screen was kept for inspection.
-struct DecoderRig {
-  DecoderRig() {
-    surface.OpenGraphics();
-    surface.SetDisplayMode(display::Surface::kMode640x350);
+struct DecoderRig : DecoderMachine {
+  DecoderRig() : DecoderMachine(display::Surface::kMode640x350) {
     files.on_close = [this] {
       shown = Screen();
       if (answer_prompt) machine.machine.Keys().PushAscii(' ');
@@ -34,10 +30,6 @@ struct DecoderRig {
   }
   int ScreenHeight() { return machine.machine.Screen().Height(); }
 
-  TestMachine machine;
-  MemoryFiles files;
-  display::Surface surface{machine.machine.Screen(), machine.exit, [](std::string_view) {}};
-  viewer::GifDecoder decoder{machine.machine, surface, files};
   bool answer_prompt = true;
   std::vector<uint8_t> shown;  // the screen when the decoder closed the file
 };

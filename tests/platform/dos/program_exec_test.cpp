@@ -9,11 +9,13 @@
 
 #include "host/headless/virtual_time_base.h"
 #include "support/scratch_directory.h"
+#include "support/test_child.h"
 
 namespace talven::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InstallChild;
 
 // Counts how the program execution treats the host while a child runs.
 class RecordingHost final : public HostLink {
@@ -52,11 +54,6 @@ class ChildEnvironment {
  private:
   const char* name_;
 };
-
-void InstallChild(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  fs::copy_file(TALVEN_TEST_CHILD, path, fs::copy_options::overwrite_existing);
-}
 
 class ProgramExecTest : public ::testing::Test {
  protected:

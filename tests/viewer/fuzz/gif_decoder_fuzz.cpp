@@ -1,41 +1,15 @@
 // Feeds arbitrary files to the picture decoder, from the first block read to the last pixel. Built
 // with libFuzzer and the address and undefined-behaviour sanitizers by scripts/fuzz-decoder.sh.
+// The decoder never ends the program: an exit would come out of here as an uncaught exception, which
+// the fuzzer reports as a crash.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <vector>
 
-#include "display/surface/surface.h"
-#include "host/headless/headless_host.h"
-#include "platform/machine.h"
-#include "support/memory_files.h"
-#include "viewer/gif_decoder.h"
-
-namespace {
-
-class FuzzExit final : public talven::platform::ProgramExit {
- protected:
-  [[noreturn]] void Terminate(int exit_code) override { __builtin_trap(); }
-};
-
-struct Rig {
-  talven::host::HeadlessHost host{talven::platform::DosDateTime{2026, 12, 16, 3, 12, 0, 0, 0}};
-  FuzzExit exit;
-  std::ostringstream output;
-  talven::platform::Machine machine{host, exit, output};
-  talven::testing::MemoryFiles files;
-  talven::display::Surface surface{machine.Screen(), exit, [](std::string_view) {}};
-  talven::viewer::GifDecoder decoder{machine, surface, files};
-  Rig() {
-    surface.OpenGraphics();
-    surface.SetDisplayMode(talven::display::Surface::kMode640x350);
-  }
-};
-
-}  // namespace
+#include "support/decoder_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Rig rig;
+  static talven::testing::DecoderMachine rig(talven::display::Surface::kMode640x350);
   rig.files.Add("F.GIF", std::vector<uint8_t>(data, data + size));
   if (!rig.decoder.AllocateBuffers()) return 0;
   const int handle = rig.files.Open("F.GIF", true);
