@@ -8,5 +8,5 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TALVEN_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DTALVEN_TEST_COMPILE_OPTIONS=-O0 -DTALVEN_TESTS_PCH=ON >/dev/null
+  -DTALVEN_QUICK_TEST_BUILD=ON >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"

@@ -17,7 +17,7 @@ if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$
 fi
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_COMPILER="$clang_cxx" "${launcher[@]}" \
   -DTALVEN_BUILD_BENCH=OFF -DTALVEN_BUILD_FUZZ=ON \
-  -DTALVEN_TEST_COMPILE_OPTIONS=-O0 -DTALVEN_TESTS_PCH=ON \
+  -DTALVEN_QUICK_TEST_BUILD=ON \
   -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   >/dev/null

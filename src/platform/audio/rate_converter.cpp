@@ -43,7 +43,10 @@ double BesselI0(double x) {
   return sum;
 }
 
-// The four lanes of each of four sums, added up: lanes in the order (0 + 2) + (1 + 3).
+// The four lanes of a sum, added up in the order (0 + 2) + (1 + 3).
+float SumOfLanes(Float4 sum) { return (sum[0] + sum[2]) + (sum[1] + sum[3]); }
+
+// SumOfLanes of each of four sums.
 void StoreLaneSums(const Float4 (&sums)[kLanes], float* out) {
 #if defined(__SSE2__)
   // Transposed, so four outputs cost one set of shuffles instead of four.
@@ -55,7 +58,7 @@ void StoreLaneSums(const Float4 (&sums)[kLanes], float* out) {
   const __m128 low23 = _mm_add_ps(_mm_unpacklo_ps(s2, s3), _mm_unpackhi_ps(s2, s3));
   _mm_storeu_ps(out, _mm_add_ps(_mm_movelh_ps(low01, low23), _mm_movehl_ps(low23, low01)));
 #else
-  for (int i = 0; i < kLanes; ++i) out[i] = (sums[i][0] + sums[i][2]) + (sums[i][1] + sums[i][3]);
+  for (int i = 0; i < kLanes; ++i) out[i] = SumOfLanes(sums[i]);
 #endif
 }
 
@@ -176,12 +179,7 @@ void RateConverter::Produce(std::vector<float>& output, uint64_t end_time) {
         for (Float4& sum : sums) sum = filter_and_step();
         StoreLaneSums(sums, out + j);
       }
-      for (; j < count; ++j) {
-        const Float4 sums[kLanes] = {filter_and_step(), Float4{}, Float4{}, Float4{}};
-        float four[kLanes];
-        StoreLaneSums(sums, four);
-        out[j] = four[0];
-      }
+      for (; j < count; ++j) out[j] = SumOfLanes(filter_and_step());
       next_time_ = index << kFractionBits;
       next_residue_ = residue;
     } else {
@@ -206,12 +204,7 @@ void RateConverter::Produce(std::vector<float>& output, uint64_t end_time) {
                                      filter(time + 3 * step_)};
         StoreLaneSums(sums, out + j);
       }
-      for (; j < count; ++j, time += step_) {
-        const Float4 sums[kLanes] = {filter(time), Float4{}, Float4{}, Float4{}};
-        float four[kLanes];
-        StoreLaneSums(sums, four);
-        out[j] = four[0];
-      }
+      for (; j < count; ++j, time += step_) out[j] = SumOfLanes(filter(time));
       next_time_ = time;
     }
   }
