@@ -13,7 +13,7 @@ if [ "${1:-}" != "--runtime-only" ]; then
   PACKAGES+=(
     xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
     clang-format clang-tidy
-    clang python3-pil
+    clang libclang-rt-14-dev python3-pil
   )
 fi
 
