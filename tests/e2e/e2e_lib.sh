@@ -105,9 +105,11 @@ samples.frombytes(open(sys.argv[1], "rb").read())
 if sys.byteorder != "little":
     samples.byteswap()
 peak = max((abs(s) for s in samples), default=0)
-crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
-seconds = len(samples) / 48000 or 1
-print(peak, round(crossings / 2 / seconds))
+# The frequency from the span between the first and the last zero crossing: on a busy machine the tone
+# may start or stop inside the recording, and the silence around it holds no cycles.
+crossings = [i for i, (a, b) in enumerate(zip(samples, samples[1:])) if (a < 0) != (b < 0)]
+span_s = (crossings[-1] - crossings[0]) / 48000 if len(crossings) > 1 else 0
+print(peak, round((len(crossings) - 1) / 2 / span_s) if span_s else 0)
 PY
 }
 
