@@ -21,7 +21,7 @@ class FileAudioSource final : public TimedAudioSource {
   // make more than kBlockOutputs samples of them: a file of a few hertz would otherwise make gigabytes
   // at once.
   static constexpr int64_t kBlockFrames = 1 << 16;
-  static constexpr int64_t kBlockOutputs = kBlockFrames << 4;
+  static constexpr int64_t kBlockOutputs = kBlockFrames << 2;
   // The converter's filter grows with the file's rate: beyond the highest rate sound is recorded at,
   // a header's rate (up to 2^31 Hz) would ask for gigabytes of it. Such files are refused.
   static constexpr int kMaxFileRateHz = 768000;
