@@ -118,7 +118,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         break;
       case kScale:
         if (!ParseNumber(optarg, 10, number) || number < 1 || number > 16)
-          return fail(std::string("--scale takes a whole number from 1 to 16, not '") + optarg + "'");
+          return fail("--scale takes a whole number from 1 to 16, not " + platform::QuoteForMessage(optarg));
         options.scale = static_cast<int>(number);
         break;
       case kFrames:
@@ -142,15 +142,15 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
         if (!ParseNumber(std::string(text).c_str(), 16, number) || number < 0x210 || number > 0x260 ||
             number % 0x10 != 0)
-          return fail(std::string("--sb-base takes a port from 210 to 260 in steps of 10 (hex), not '") +
-                      optarg + "'");
+          return fail("--sb-base takes a port from 210 to 260 in steps of 10 (hex), not " +
+                      platform::QuoteForMessage(optarg));
         options.sb_base_port = static_cast<uint16_t>(number);
         break;
       }
       case kClock: {
         platform::DosDateTime clock;
         if (!ParseClock(optarg, clock))
-          return fail(std::string("--clock takes \"YYYY-MM-DD HH:MM:SS\", not '") + optarg + "'");
+          return fail("--clock takes \"YYYY-MM-DD HH:MM:SS\", not " + platform::QuoteForMessage(optarg));
         options.start_clock = clock;
         break;
       }
@@ -165,15 +165,18 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         break;
       case '?':
       default: {
+        // From argv, which getopt reorders (non-options after the options), rather than in the order given.
         const std::string offending =
-            optind > 0 && optind <= argc ? storage[static_cast<size_t>(optind - 1)] : "";
+            optind > 0 && optind <= argc ? argv[static_cast<size_t>(optind - 1)] : "";
         if (optopt != 0 && optopt < 1000 && optopt != '?')
-          return fail(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return fail("unknown option or missing value: '" + offending + "'");
+          return fail("unknown option " +
+                      platform::QuoteForMessage(std::string("-") + static_cast<char>(optopt)));
+        return fail("unknown option or missing value: " + platform::QuoteForMessage(offending));
       }
     }
   }
-  if (optind < argc) return fail("unexpected argument '" + storage[static_cast<size_t>(optind)] + "'");
+  if (optind < argc)
+    return fail("unexpected argument " + platform::QuoteForMessage(argv[static_cast<size_t>(optind)]));
   return {options, {}};
 }
 

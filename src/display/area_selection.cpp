@@ -46,10 +46,15 @@ void AreaSelection::PollInWindow() {
 }
 
 // Strictly right of and below the anchor. An anchor on the window's right or bottom edge has nothing
-// beyond it, so the pointer on that edge counts as beyond: the frozen rectangle must be able to thaw.
+// beyond it, so there the pointer back on that same edge counts as beyond: the frozen rectangle must be
+// able to thaw, and its corner must never lie left of or above the anchor, where the saved edges would
+// be put back in the wrong place.
 bool AreaSelection::BeyondAnchor() const {
-  const bool right = pointer_.PointerX > AnchorX || AnchorX == kWindowRight;
-  const bool below = pointer_.PointerY > AnchorY || AnchorY == kWindowBottom - kWindowTop;
+  constexpr int kWindowLastRow = kWindowBottom - kWindowTop;
+  const bool right =
+      pointer_.PointerX > AnchorX || (AnchorX == kWindowRight && pointer_.PointerX == kWindowRight);
+  const bool below =
+      pointer_.PointerY > AnchorY || (AnchorY == kWindowLastRow && pointer_.PointerY == kWindowLastRow);
   return right && below;
 }
 

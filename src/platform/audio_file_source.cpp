@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/audio/sample_format.h"
 
@@ -21,6 +22,12 @@ std::unique_ptr<FileAudioSource> FileAudioSource::Open(const std::string& path, 
     error = "sound file '" + path + "' has no usable channels";
     return nullptr;
   }
+  if (info.samplerate > kMaxFileRateHz) {
+    sf_close(file);
+    error = "sound file '" + path + "' is recorded at " + std::to_string(info.samplerate) + " Hz; up to " +
+            std::to_string(kMaxFileRateHz) + " Hz can be read";
+    return nullptr;
+  }
   return std::unique_ptr<FileAudioSource>(new FileAudioSource(file, info.channels, info.samplerate));
 }
 
@@ -33,6 +40,8 @@ void FileAudioSource::Start(double rate_hz, int64_t now_us) {
   TimedAudioSource::Start(rate_hz, now_us);
   sf_seek(file_, 0, SEEK_SET);
   converter_.emplace(file_rate_hz_, rate_hz);
+  block_frames_ = std::clamp<int64_t>(
+      static_cast<int64_t>(static_cast<double>(kBlockOutputs) * file_rate_hz_ / rate_hz), 1, kBlockFrames);
   file_ended_ = false;
   converter_drained_ = false;
   converted_.clear();
@@ -47,12 +56,12 @@ bool FileAudioSource::ConvertMore() {
     // Mono is read straight into the converter's input; more channels are mixed down first.
     const bool mono = channels_ == 1;
     if (mono) {
-      mono_in_.resize(static_cast<size_t>(kBlockFrames));
+      mono_in_.resize(static_cast<size_t>(block_frames_));
     } else {
-      frames_.resize(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(channels_));
+      frames_.resize(static_cast<size_t>(block_frames_) * static_cast<size_t>(channels_));
     }
-    const sf_count_t got =
-        std::max<sf_count_t>(sf_readf_float(file_, mono ? mono_in_.data() : frames_.data(), kBlockFrames), 0);
+    const sf_count_t got = std::max<sf_count_t>(
+        sf_readf_float(file_, mono ? mono_in_.data() : frames_.data(), block_frames_), 0);
     input_frames = static_cast<size_t>(got);
     if (!mono) {
       mono_in_.resize(input_frames);

@@ -17,8 +17,14 @@ namespace talven::platform {
 // several seconds at a time, so a batch run over hours of sound spends its time in the analysis.
 class FileAudioSource final : public TimedAudioSource {
  public:
-  // The file is read and converted this many frames at a time.
+  // The file is read and converted this many frames at a time, or fewer where converting up would
+  // make more than kBlockOutputs samples of them: a file of a few hertz would otherwise make gigabytes
+  // at once.
   static constexpr int64_t kBlockFrames = 1 << 16;
+  static constexpr int64_t kBlockOutputs = kBlockFrames << 2;
+  // The converter's filter grows with the file's rate: beyond the highest rate sound is recorded at,
+  // a header's rate (up to 2^31 Hz) would ask for gigabytes of it. Such files are refused.
+  static constexpr int kMaxFileRateHz = 768000;
 
   // Empty with `error` set when the file cannot be read as sound.
   static std::unique_ptr<FileAudioSource> Open(const std::string& path, std::string& error);
@@ -38,6 +44,7 @@ class FileAudioSource final : public TimedAudioSource {
   std::optional<RateConverter> converter_;
   int channels_;
   int file_rate_hz_;
+  int64_t block_frames_ = kBlockFrames;
   bool file_ended_ = false;
   bool converter_drained_ = false;
   std::vector<float> frames_;

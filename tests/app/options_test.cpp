@@ -78,6 +78,9 @@ TEST(OptionsTest, RejectsBadOptionsNamingThem) {
       {{"--sb-base", "0x225"}, "0x225"},
       {{"--clock", "yesterday"}, "yesterday"},
       {{"stray"}, "stray"},
+      // Named as given, though the parser moves it behind the options; on one line.
+      {{"stray", "--headless"}, "'stray'"},
+      {{"--clock", "12:00\n13:00"}, "'12:00\\n13:00'"},
   };
   for (const auto& [arguments, named] : cases) {
     const ParseResult result = Parse(arguments);

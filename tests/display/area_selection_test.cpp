@@ -4,9 +4,15 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "app/batch_driver.h"
+#include "core/main_program.h"
 #include "core/program_state.h"
+#include "host/headless/input_script.h"
+#include "platform/audio_generators.h"
 #include "support/quiet_key_services.h"
 #include "support/test_machine.h"
 
@@ -135,6 +141,73 @@ TEST_F(AreaSelectionTest, WithoutADriverBeepsOnceAndChangesNothing) {
   EXPECT_EQ(services.beeps, 1);
   EXPECT_TRUE(state.MenuActive);
   EXPECT_EQ(Screen(), before);
+}
+
+// Feeds the script through the batch driver, as a headless run does, and keeps the screen rows of
+// the waterfall written before F2.
+class RowsBeforeF2 final : public core::FrameObserver {
+ public:
+  RowsBeforeF2(app::BatchDriver& driver, platform::Video& video) : driver_(driver), video_(video) {}
+  void FrameStarting(int frame_number) override { driver_.FrameStarting(frame_number); }
+  void FrameEnded(int frame_number, core::ProgramState& state) override {
+    driver_.FrameEnded(frame_number, state);
+    if (frame_number == kLastFrameBeforeF2) before = Rows();
+  }
+  std::vector<uint8_t> Rows() const {
+    const uint8_t* page = video_.PagePixels(video_.VisiblePage());
+    return {page + kFirstRow * platform::Video::kGraphicsWidth,
+            page + (kLastRow + 1) * platform::Video::kGraphicsWidth};
+  }
+
+  static constexpr int kLastFrameBeforeF2 = 149;
+  // The waterfall rows already written when F2 comes, which the frames after it leave alone.
+  static constexpr int kFirstRow = 60;
+  static constexpr int kLastRow = 204;
+  std::vector<uint8_t> before;
+
+ private:
+  app::BatchDriver& driver_;
+  platform::Video& video_;
+};
+
+// An anchor on the window's right or bottom edge, a drag past it to the other side and back onto the
+// edge: the rectangle waits frozen until the pointer is on that edge again, and the dismissing click
+// leaves the waterfall as it was.
+TEST(AreaSelectionRunTest, AnchorOnTheRightOrBottomEdgeLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    const char* drag;  // frames 151 to 156: the anchor, the press, the drag and the release
+  };
+  for (const Case& c : {
+           Case{"right edge",
+                "151 mouse 639 100\n152 press left\n153 mouse 500 200\n154 mouse 520 210\n"
+                "155 mouse 639 250\n156 release left\n"},
+           Case{"bottom edge",
+                "151 mouse 100 349\n152 press left\n153 mouse 200 100\n154 mouse 210 110\n"
+                "155 mouse 250 349\n156 release left\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    testing::TestMachine test;
+    test.machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
+    std::string error;
+    std::optional<host::InputScript> script = host::InputScript::Parse(
+        std::string("150 key F2\n") + c.drag + "158 press left\n159 release left\n", "script", error);
+    ASSERT_TRUE(script) << error;
+    app::BatchDriver driver(test.machine, app::BatchDriver::Settings{185, {}, {}, {}, false},
+                            std::move(script));
+    test.host.OnInputStarved([&driver] { driver.InputStarved(); });
+    RowsBeforeF2 observer(driver, test.machine.Screen());
+    core::MainProgram program(test.machine, &observer);
+    int exit_code = -1;
+    try {
+      exit_code = program.Run();
+    } catch (const testing::ProgramEnded& ended) {
+      exit_code = ended.exit_code;
+    }
+    ASSERT_EQ(exit_code, 0);
+    ASSERT_FALSE(observer.before.empty());
+    EXPECT_EQ(observer.Rows(), observer.before);
+  }
 }
 
 }  // namespace

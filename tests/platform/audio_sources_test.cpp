@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/audio_file_source.h"
@@ -87,6 +88,44 @@ TEST(AudioSourcesTest, FileIsMixedResampledPlayedOnceThenSilence) {
 
   EXPECT_EQ(FileAudioSource::Open("/nonexistent/x.wav", error), nullptr);
   EXPECT_NE(error.find("x.wav"), std::string::npos);
+}
+
+// Any rate a file's header may claim: very low ones play (each block converted makes a bounded number
+// of samples), rates whose converter would take gigabytes are refused, naming the rate.
+TEST(AudioSourcesTest, FileRatesFromOneHertzUpToTheLimitPlayAndHigherOnesAreRefused) {
+  struct Case {
+    int rate_hz;
+    int frames;
+    bool plays;
+  };
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "talven_capture_test_rate.wav";
+  for (const Case& test_case :
+       {Case{1, 1 << 16, true}, Case{FileAudioSource::kMaxFileRateHz, 76800, true},
+        Case{FileAudioSource::kMaxFileRateHz + 1, 768, false}, Case{2147483601, 16, false}}) {
+    SCOPED_TRACE(test_case.rate_hz);
+    SF_INFO info{};
+    info.samplerate = test_case.rate_hz;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const std::vector<float> level(static_cast<size_t>(test_case.frames), 0.25f);
+    sf_writef_float(file, level.data(), test_case.frames);
+    sf_close(file);
+
+    std::string error;
+    auto source = FileAudioSource::Open(path.string(), error);
+    if (!test_case.plays) {
+      EXPECT_EQ(source, nullptr);
+      EXPECT_NE(error.find(std::to_string(test_case.rate_hz) + " Hz"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_NE(source, nullptr) << error;
+    source->Start(kCardRateHz, 0);
+    const auto played = ReadAll(*source, 0, 800);
+    EXPECT_GT(*std::max_element(played.begin(), played.end()), 128 + 16);
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(AudioInputOptionTest, ValuesNameTheirKindOfInput) {

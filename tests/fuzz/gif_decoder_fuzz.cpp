@@ -1,5 +1,5 @@
 // Feeds arbitrary files to the picture decoder, from the first block read to the last pixel. Built
-// with libFuzzer and the address and undefined-behaviour sanitizers by scripts/fuzz-decoder.sh.
+// with libFuzzer and the address and undefined-behaviour sanitizers by scripts/fuzz.sh gif_decoder.
 // The decoder never ends the program: an exit would come out of here as an uncaught exception, which
 // the fuzzer reports as a crash.
 #include <cstddef>
