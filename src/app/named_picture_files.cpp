@@ -69,8 +69,9 @@ int NamedPictureFiles::Open(std::string_view name, bool read_write) {
   const std::string wanted = Upper(name);
   OpenFile file{.in_use = true};
   if (wanted != Upper(viewer::ViewerProgram::kListFileName)) {
-    const auto named = std::find_if(paths_.begin(), paths_.end(),
-                                    [&wanted](const std::string& path) { return ListedName(path) == wanted; });
+    const auto named = std::find_if(paths_.begin(), paths_.end(), [&wanted](const std::string& path) {
+      return ListedName(path) == wanted;
+    });
     if (named == paths_.end()) return -kFileNotFound;
     // DOS's read-only attribute, played by the permission bits as the PC's own files play it: opening
     // for writing is refused even to root.

@@ -199,7 +199,8 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_f
   // getopt has moved the names that are not options to the end, in argv rather than in storage.
   if (optind < argc && !takes_file_names)
     return fail(std::string("unexpected argument '") + argv[static_cast<size_t>(optind)] + "'");
-  for (int index = optind; index < argc; ++index) options.picture_files.emplace_back(argv[static_cast<size_t>(index)]);
+  for (int index = optind; index < argc; ++index)
+    options.picture_files.emplace_back(argv[static_cast<size_t>(index)]);
   return {options, {}};
 }
 

@@ -28,9 +28,9 @@ struct Options {
   bool ega = false;                                  // a display whose tallest mode is 640x350
   std::string state_dump_path;
   std::string frame_log_path;
-  bool gif_palette = true;  // saved GIF files carry a global colour table
-  bool no_mouse = false;    // the machine has no mouse driver
-  std::string directory;    // where talven saves and lists its pictures; empty: the current directory
+  bool gif_palette = true;   // saved GIF files carry a global colour table
+  bool no_mouse = false;     // the machine has no mouse driver
+  std::string directory;     // where talven saves and lists its pictures; empty: the current directory
   bool in_pictures = false;  // without a directory given: the user's pictures directory
   std::vector<std::string> picture_files;  // talview's pictures named on its command line
 };

@@ -21,7 +21,8 @@ std::filesystem::path ConfigHome(const UserEnvironment& environment) {
 
 // The value of XDG_PICTURES_DIR in user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/Pictures" or
 // XDG_PICTURES_DIR="/absolute/path"; the last such line counts, as when the shell reads the file.
-std::optional<std::string> PicturesDirFromUserDirs(const std::filesystem::path& file, const std::string& home) {
+std::optional<std::string> PicturesDirFromUserDirs(const std::filesystem::path& file,
+                                                   const std::string& home) {
   std::ifstream input(file);
   std::optional<std::string> found;
   constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";

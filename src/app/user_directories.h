@@ -8,9 +8,9 @@ namespace talven::app {
 // The desktop's directories for a user (the XDG base and user directories), read from the
 // environment given, so that tests can give their own.
 struct UserEnvironment {
-  std::optional<std::string> home;             // HOME
-  std::optional<std::string> config_home;      // XDG_CONFIG_HOME
-  std::optional<std::string> pictures_dir;     // XDG_PICTURES_DIR, when set in the environment
+  std::optional<std::string> home;          // HOME
+  std::optional<std::string> config_home;   // XDG_CONFIG_HOME
+  std::optional<std::string> pictures_dir;  // XDG_PICTURES_DIR, when set in the environment
   static UserEnvironment FromProcess();
 };
 

@@ -63,7 +63,8 @@ class WatchedFiles final : public viewer::ViewerFiles {
 TEST(NamedPictureFilesTest, ViewerListsTheNamesGivenAndShowsTheOneTyped) {
   NamedPictures pictures;
   TestMachine machine;
-  NamedPictureFiles named({pictures.Path("shot1.gif"), pictures.Path("old/SHOT2.GIF")}, machine.machine.Files());
+  NamedPictureFiles named({pictures.Path("shot1.gif"), pictures.Path("old/SHOT2.GIF")},
+                          machine.machine.Files());
   const auto screen = [&machine] {
     const uint8_t* pixels = machine.machine.Screen().PagePixels(0);
     return std::vector<uint8_t>(pixels, pixels + 640 * 350);
@@ -107,7 +108,8 @@ TEST(NamedPictureFilesTest, OpensOnlyTheListAndTheNamedPictures) {
   NamedPictures pictures;
   TestMachine machine;
   std::filesystem::permissions(pictures.Path("shot1.gif"), std::filesystem::perms::owner_read);
-  NamedPictureFiles files({pictures.Path("shot1.gif"), pictures.Path("old/SHOT2.GIF")}, machine.machine.Files());
+  NamedPictureFiles files({pictures.Path("shot1.gif"), pictures.Path("old/SHOT2.GIF")},
+                          machine.machine.Files());
   struct Case {
     std::string name;
     bool read_write;

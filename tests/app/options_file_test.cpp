@@ -66,7 +66,8 @@ TEST(OptionsFileTest, TheCommandLineWinsOverTheFile) {
 
 TEST(OptionsFileTest, AMissingFileGivesNothing) {
   testing::ScratchDirectory scratch;
-  const OptionsFileResult kept = ReadOptionsFile(scratch.Path() / "talven" / "options", "talven", std::nullopt);
+  const OptionsFileResult kept =
+      ReadOptionsFile(scratch.Path() / "talven" / "options", "talven", std::nullopt);
   EXPECT_EQ(kept.error, "");
   EXPECT_TRUE(kept.arguments.empty());
 }

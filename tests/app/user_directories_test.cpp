@@ -27,7 +27,8 @@ TEST(UserDirectoriesTest, PicturesDirectoryAsTheUserDirectoriesNameIt) {
   };
   const std::vector<Case> cases = {
       {"", std::nullopt, home},
-      {"# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", std::nullopt, home + "/Bilder"},
+      {"# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", std::nullopt,
+       home + "/Bilder"},
       {"XDG_PICTURES_DIR=\"" + home + "/shots\"\n", std::nullopt, home + "/shots"},
       {"XDG_PICTURES_DIR=\"$HOME/Missing\"\n", std::nullopt, home},
       {"", home + "/shots", home + "/shots"},
