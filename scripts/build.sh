@@ -4,8 +4,9 @@
 # own with -DCMAKE_BUILD_TYPE=RelWithDebInfo to step through the code.
 #   scripts/build.sh             everything: the programs, the tests and the benchmarks
 #   scripts/build.sh --tests     the programs and the tests
-#   scripts/build.sh --programs  talven and talview only; a directory configured for the first time
-#                                leaves the tests and benchmarks out, and so needs none of their packages
+#   scripts/build.sh --programs  talven and talview with what installing them needs (their manual
+#                                pages); a directory configured for the first time leaves the tests and
+#                                benchmarks out, and so needs none of their packages
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TALVEN_BUILD_DIR:-$root/build}"
@@ -19,7 +20,7 @@ case "${1:-}" in
     ;;
   --programs)
     [ -f "$build_dir/CMakeCache.txt" ] || configure+=(-DTALVEN_BUILD_TESTS=OFF -DTALVEN_BUILD_BENCH=OFF)
-    targets=(--target talven talview)
+    targets=(--target talven talview man_pages package_changelog)
     ;;
   *)
     echo "usage: $0 [--tests|--programs]" >&2
