@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, checks formatting and lint, runs the tests under the sanitizers,
 # then runs every test: unit and headless tests, then the end-to-end tests with a real window (Xvfb)
-# and a real sound server (PulseAudio). Each step's wall time is printed as it ends.
+# and a real sound server (PulseAudio), and checks the install tree and the Debian package. Each step's
+# wall time is printed as it ends. ./test.sh --quick builds and runs the unit and headless tests only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build_dir="${TALVEN_BUILD_DIR:-$root/build}"
@@ -13,8 +14,15 @@ step() {
   echo "test.sh: $name took $((SECONDS - began)) s (total $((SECONDS - started)) s)"
 }
 step "installing dependencies" "$root/scripts/install-deps.sh"
+if [ "${1:-}" = "--quick" ]; then
+  step "building" "$root/scripts/build.sh" --tests
+  (cd "$build_dir" && step "unit and headless tests" ctest --output-on-failure -j"$(nproc)" -LE e2e)
+  echo "test.sh: quick run passed in $((SECONDS - started)) s"
+  exit 0
+fi
 step "building" "$root/scripts/build.sh"
 step "checking the format" "$root/scripts/check-format.sh"
+step "checking the installation" "$root/scripts/check-install.sh" "$build_dir"
 
 # Lint and the sanitizer runs need the processors; the tests below mostly wait on real time (the
 # end-to-end tests play sound and watch a window). So the two run beside the tests and beside each other

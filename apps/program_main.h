@@ -10,8 +10,10 @@
 
 #include "app/batch_driver.h"
 #include "app/options.h"
+#include "app/options_file.h"
 #include "app/program_launch.h"
 #include "app/start_checks.h"
+#include "app/user_directories.h"
 #include "host/headless/headless_host.h"
 #include "host/pulse/pulse_audio_input.h"
 #include "host/pulse/pulse_backend_choice.h"
@@ -44,14 +46,25 @@ inline CaptureBackend ChooseCaptureBackend() {
 }
 
 inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {
-  const app::ParseResult parsed = app::ParseOptions(std::vector<std::string>(argv, argv + argc));
+  // The options file's lines come first, so that the command line wins.
+  const app::UserEnvironment environment = app::UserEnvironment::FromProcess();
+  const app::OptionsFileResult kept =
+      app::ReadOptionsFile(app::OptionsFilePath(environment), name, environment.home);
+  if (!kept.error.empty()) {
+    std::cerr << name << ": " << kept.error << '\n';
+    return 2;
+  }
+  std::vector<std::string> arguments(argv, argv + argc);
+  if (arguments.empty()) arguments.emplace_back(name);
+  arguments.insert(arguments.begin() + 1, kept.arguments.begin(), kept.arguments.end());
+  const app::ParseResult parsed = app::ParseOptions(arguments, program == app::Program::kTalview);
   if (!parsed.options) {
     std::cerr << name << ": " << parsed.error << "\nTry '" << name << " --help'.\n";
     return 2;
   }
   const app::Options& options = *parsed.options;
   if (options.show_help) {
-    std::cout << app::UsageText(name);
+    std::cout << app::UsageText(name) << (program == app::Program::kTalven ? app::KeysText() : "");
     return 0;
   }
   if (options.show_version) {
@@ -65,7 +78,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
   }
 
   const platform::RealTimeBase::Zone clock_zone =
-      options.utc ? platform::RealTimeBase::Zone::kUtc : platform::RealTimeBase::Zone::kLocal;
+      options.local_time ? platform::RealTimeBase::Zone::kLocal : platform::RealTimeBase::Zone::kUtc;
   if (options.headless) {
     host::HeadlessHost headless(options.start_clock.value_or(platform::RealTimeBase(clock_zone).LocalNow()));
     app::HostSetup setup{headless, [](platform::Machine&) {}, nullptr, nullptr,

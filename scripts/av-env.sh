@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private display (Xvfb) and sound server (PulseAudio with a null sink) for driving the programs
 # for real on a machine that has neither. Source this file, then:
 #   av_start            starts both; exports DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER, SDL_AUDIODRIVER
@@ -31,7 +32,8 @@ av_start() {
     cat "$AV_DIR/xvfb.log" >&2
     return 1
   fi
-  export DISPLAY=":$(head -1 "$AV_DIR/display")"
+  DISPLAY=":$(head -1 "$AV_DIR/display")"
+  export DISPLAY
 
   pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
     --use-pid-file=no --disable-shm=yes --log-target=file:"$AV_DIR/pulse.log" \

@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $TALVEN_BUILD_DIR): optimised as RelWithDebInfo is (-O2), but
-# without debug information, which costs a fifth of the build's time; configure a build of your own
-# with -DCMAKE_BUILD_TYPE=RelWithDebInfo to step through the code. The test files themselves are
-# compiled unoptimised, with GoogleTest's header precompiled (tests/CMakeLists.txt), which takes
-# two fifths off the build and nothing measurable off the tests' run.
+# Configures the release preset (CMakePresets.json) into build/ (or $TALVEN_BUILD_DIR) and builds it:
+# -O2 without debug information, which costs a fifth of the build's time; configure a build of your
+# own with -DCMAKE_BUILD_TYPE=RelWithDebInfo to step through the code.
+#   scripts/build.sh             everything: the programs, the tests and the benchmarks
+#   scripts/build.sh --tests     the programs and the tests
+#   scripts/build.sh --programs  talven and talview with what installing them needs (their manual
+#                                pages); a directory configured for the first time leaves the tests and
+#                                benchmarks out, and so needs none of their packages
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TALVEN_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DTALVEN_QUICK_TEST_BUILD=ON >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+configure=(cmake -S "$root" -B "$build_dir" --preset release)
+targets=()
+case "${1:-}" in
+  "") configure+=(-DTALVEN_BUILD_TESTS=ON -DTALVEN_BUILD_BENCH=ON) ;;
+  --tests)
+    configure+=(-DTALVEN_BUILD_TESTS=ON)
+    targets=(--target talven talview talven_tests)
+    ;;
+  --programs)
+    [ -f "$build_dir/CMakeCache.txt" ] || configure+=(-DTALVEN_BUILD_TESTS=OFF -DTALVEN_BUILD_BENCH=OFF)
+    targets=(--target talven talview man_pages package_changelog)
+    ;;
+  *)
+    echo "usage: $0 [--tests|--programs]" >&2
+    exit 2
+    ;;
+esac
+"${configure[@]}" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

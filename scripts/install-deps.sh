@@ -2,16 +2,18 @@
 # Installs the Debian packages that building, running and testing need; installs nothing already there.
 set -euo pipefail
 
-# What building and running the programs needs; --runtime-only installs just these.
+# What building and running the two programs needs; --runtime-only installs just these.
 PACKAGES=(
   build-essential cmake pkg-config python3
   libsdl2-dev libx11-dev libpulse-dev libpulse0 libsndfile1-dev libpng-dev
   console-data hershey-fonts-data
-  libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev libsoxr-dev
 )
+# What the tests, the benchmarks and the checks need besides.
 if [ "${1:-}" != "--runtime-only" ]; then
   PACKAGES+=(
+    libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev libsoxr-dev
     xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
+    shellcheck mandoc desktop-file-utils appstream
     clang-format clang-tidy
     clang libclang-rt-14-dev python3-pil
   )

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Configures build-sanitizers/ (or $TALVEN_SANITIZER_BUILD_DIR) with clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer and libFuzzer's coverage in every target, and builds the targets given.
-# One build serves the tests under the sanitizers and the decoder's fuzzer. The library is optimised
-# lightly, with line tables only: the reports still name file and line. Unoptimised, the capture
-# queue's race test runs for minutes beside lint. The test files, compiled once and run once, are not
-# optimised, and share one precompiled GoogleTest header.
+# Configures the sanitizers preset (CMakePresets.json) into build-sanitizers/ (or
+# $TALVEN_SANITIZER_BUILD_DIR): clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
+# coverage in every target, and builds the targets given. One build serves the tests under the
+# sanitizers and the decoder's fuzzer. The library is optimised lightly, with line tables only: the
+# reports still name file and line. Unoptimised, the capture queue's race test runs for minutes beside
+# lint. The test files, compiled once and run once, are not optimised, and share one precompiled
+# GoogleTest header.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${TALVEN_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
@@ -15,10 +16,5 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$clang_cxx\$" "$build_dir/CMakeCache.txt"; then
   rm -rf "$build_dir"
 fi
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_COMPILER="$clang_cxx" "${launcher[@]}" \
-  -DTALVEN_BUILD_BENCH=OFF -DTALVEN_BUILD_FUZZ=ON \
-  -DTALVEN_QUICK_TEST_BUILD=ON \
-  -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -gline-tables-only" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  >/dev/null
+cmake -S "$root" -B "$build_dir" --preset sanitizers -DCMAKE_CXX_COMPILER="$clang_cxx" "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" --target "$@"

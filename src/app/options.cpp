@@ -28,8 +28,12 @@ enum OptionId : int {
   kLogFrames,
   kEga,
   kUtc,
+  kLocalTime,
   kGifPalette,
+  kGifNoPalette,
   kNoMouse,
+  kDirectory,
+  kInPictures,
 };
 
 constexpr option kLongOptions[] = {
@@ -49,8 +53,12 @@ constexpr option kLongOptions[] = {
     {"log-frames", required_argument, nullptr, kLogFrames},
     {"ega", no_argument, nullptr, kEga},
     {"utc", no_argument, nullptr, kUtc},
+    {"local-time", no_argument, nullptr, kLocalTime},
     {"gif-palette", no_argument, nullptr, kGifPalette},
+    {"gif-no-palette", no_argument, nullptr, kGifNoPalette},
     {"no-mouse", no_argument, nullptr, kNoMouse},
+    {"directory", required_argument, nullptr, kDirectory},
+    {"in-pictures", no_argument, nullptr, kInPictures},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -76,7 +84,7 @@ bool ParseClock(const char* text, platform::DosDateTime& clock) {
 
 }  // namespace
 
-ParseResult ParseOptions(const std::vector<std::string>& arguments) {
+ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_file_names) {
   std::vector<std::string> storage(arguments);
   std::vector<char*> argv;
   argv.reserve(storage.size() + 1);
@@ -110,8 +118,13 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       case kEga:
         options.ega = true;
         break;
+      // --utc and --gif-palette name the defaults; they stay for the scripts that give them, and win
+      // over an options file that says otherwise.
       case kUtc:
-        options.utc = true;
+        options.local_time = false;
+        break;
+      case kLocalTime:
+        options.local_time = true;
         break;
       case kNoMouse:
         options.no_mouse = true;
@@ -163,6 +176,16 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       case kGifPalette:
         options.gif_palette = true;
         break;
+      case kGifNoPalette:
+        options.gif_palette = false;
+        break;
+      case kDirectory:
+        if (*optarg == '\0') return fail("--directory takes the name of a directory");
+        options.directory = optarg;
+        break;
+      case kInPictures:
+        options.in_pictures = true;
+        break;
       case '?':
       default: {
         // From argv, which getopt reorders (non-options after the options), rather than in the order given.
@@ -175,14 +198,18 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       }
     }
   }
-  if (optind < argc)
+  // getopt has moved the names that are not options to the end, in argv rather than in storage.
+  if (optind < argc && !takes_file_names)
     return fail("unexpected argument " + platform::QuoteForMessage(argv[static_cast<size_t>(optind)]));
+  for (int index = optind; index < argc; ++index)
+    options.picture_files.emplace_back(argv[static_cast<size_t>(index)]);
   return {options, {}};
 }
 
 std::string UsageText(const std::string& program_name) {
-  return "Usage: " + program_name +
-         " [options]\n"
+  const std::string files = program_name == "talview" ? " [FILE.GIF...]" : "";
+  return "Usage: " + program_name + " [options]" + files +
+         "\n"
          "The program itself takes no parameters; these options choose how it runs on this machine.\n"
          "  -h, --help             show this text and exit\n"
          "  -V, --version          show the version and exit\n"
@@ -199,13 +226,39 @@ std::string UsageText(const std::string& program_name) {
          "      --script FILE      feed keys, text and mouse actions at given frames (see README)\n"
          "      --screenshot FILE  write the visible screen as a PNG when the program ends\n"
          "      --clock TIME       headless wall clock at start, \"YYYY-MM-DD HH:MM:SS\"\n"
-         "      --utc              the PC's clock runs on UTC instead of the local time\n"
+         "      --local-time       the PC's clock runs on the local time instead of UTC\n"
          "      --ega              a display without the 640x480 mode, as an EGA card had\n"
          "      --state-dump FILE  write the status values as key=value lines when the program ends\n"
          "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
          "CpuTime\n"
-         "      --gif-palette      saved GIF files also carry the 16 display colours, so that other\n"
-         "                         programs show them in their true colours\n";
+         "      --gif-no-palette   saved GIF files without a colour table, the layout of the original\n"
+         "                         program (other viewers then show them in grey)\n"
+         "      --directory DIR    save, list and view pictures in DIR rather than the current directory\n"
+         "      --in-pictures      without --directory: in the user's pictures directory\n"
+         "Options are also read from $XDG_CONFIG_HOME/talven/options (~/.config/talven/options), one a\n"
+         "line; the command line wins.\n";
+}
+
+std::string KeysText() {
+  return "Keys:\n"
+         "  + -                    raise, lower the gain\n"
+         "  C                      clear the waterfall\n"
+         "  F1                     utilities menu (Esc leaves it); in the menu:\n"
+         "    F3                   640x480 (420 rows of waterfall, offered for saving when full) and back\n"
+         "    F4                   hours added to the clock (\"Z\" labels)\n"
+         "    F8                   list the saved pictures and view them (talview)\n"
+         "    F9                   VU meter on and off\n"
+         "  F2                     select an area of the waterfall with the mouse\n"
+         "  F5                     move to the next page change\n"
+         "  F6 F6                  (within two seconds) a time label with seconds at the right edge\n"
+         "  F7                     save the screen as a GIF under a typed name\n"
+         "  Alt-=                  the 900 Hz test tone on and off\n"
+         "  Alt--                  run the auxiliary program\n"
+         "  Alt-Enter              fullscreen on and off\n"
+         "  Alt-X                  end the program\n"
+         "Mouse:\n"
+         "  left click             the frequency under the pointer (\"Freq:\")\n"
+         "  right click            after a left click: the offset from there\n";
 }
 
 }  // namespace talven::app

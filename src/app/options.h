@@ -24,12 +24,15 @@ struct Options {
   bool input_given = false;
   uint16_t sb_base_port = 0x220;
   std::optional<platform::DosDateTime> start_clock;  // headless wall clock at start
-  bool utc = false;                                  // the PC's clock on UTC rather than local time
+  bool local_time = false;                           // the PC's clock on local time rather than UTC
   bool ega = false;                                  // a display whose tallest mode is 640x350
   std::string state_dump_path;
   std::string frame_log_path;
-  bool gif_palette = false;  // saved GIF files carry a global colour table
+  bool gif_palette = true;   // saved GIF files carry a global colour table
   bool no_mouse = false;     // the machine has no mouse driver
+  std::string directory;     // where talven saves and lists its pictures; empty: the current directory
+  bool in_pictures = false;  // without a directory given: the user's pictures directory
+  std::vector<std::string> picture_files;  // talview's pictures named on its command line
 };
 
 struct ParseResult {
@@ -37,7 +40,11 @@ struct ParseResult {
   std::string error;               // one line naming the bad option
 };
 
-ParseResult ParseOptions(const std::vector<std::string>& arguments);
+// The first argument is the program's name. Names after the options are refused, unless
+// `takes_file_names` (talview's pictures).
+ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_file_names = false);
 std::string UsageText(const std::string& program_name);
+// talven's keys and mouse actions, for its --help.
+std::string KeysText();
 
 }  // namespace talven::app

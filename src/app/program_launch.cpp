@@ -1,11 +1,14 @@
 #include "app/program_launch.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "app/batch_driver.h"
+#include "app/named_picture_files.h"
 #include "app/start_checks.h"
+#include "app/user_directories.h"
 #include "core/main_program.h"
 #include "platform/text/quoted_text.h"
 #include "viewer/dos_viewer_files.h"
@@ -69,10 +72,27 @@ std::optional<std::string> ConnectAudioInput(const Options& options, HostSetup& 
   return std::nullopt;
 }
 
+// Where talven saves and lists its pictures: --directory, else with --in-pictures the user's pictures
+// directory, else the current directory (empty). The line refusing a directory that is not one.
+std::optional<std::string> WorkingDirectory(const Options& options, std::filesystem::path& directory) {
+  directory = options.directory;
+  if (directory.empty() && options.in_pictures) directory = PicturesDirectory(UserEnvironment::FromProcess());
+  std::error_code error;
+  if (!directory.empty() && !std::filesystem::is_directory(directory, error))
+    return "--directory " + platform::QuoteForMessage(directory.string()) + " is not a directory";
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunProgram(Program program, const Options& options, HostSetup& setup) {
   if (auto refusal = CheckOutputFiles(options)) return Refuse(program, *refusal);
+  std::filesystem::path directory;
+  if (program == Program::kTalven) {
+    if (auto refusal = WorkingDirectory(options, directory)) return Refuse(program, *refusal);
+  } else if (auto refusal = NamedPictureFiles::Check(options.picture_files)) {
+    return Refuse(program, *refusal);
+  }
   std::optional<host::InputScript> script;
   if (!options.script_path.empty()) {
     std::string error;
@@ -84,6 +104,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   platform::Machine machine(setup.host, process_exit, std::cout);
   if (options.ega) machine.Screen().SetLargestGraphicsHeight(platform::Video::kEgaLargestHeight);
   if (options.no_mouse) machine.Mouse().present = false;
+  if (!directory.empty()) machine.Files().SetCurrentDirectory(directory);
 
   if (program == Program::kTalven) {
     if (auto refusal = ConnectAudioInput(options, setup, machine)) return Refuse(program, *refusal);
@@ -109,7 +130,11 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     });
     machine.Exit().End(talven.Run());
   }
-  viewer::DosViewerFiles viewer_files(machine.Files());
+  viewer::DosViewerFiles directory_files(machine.Files());
+  NamedPictureFiles named_files(options.picture_files, machine.Files());
+  viewer::ViewerFiles& viewer_files = options.picture_files.empty()
+                                          ? static_cast<viewer::ViewerFiles&>(directory_files)
+                                          : static_cast<viewer::ViewerFiles&>(named_files);
   viewer::ViewerProgram talview(machine, viewer_files);
   machine.Exit().End(talview.Run());
 }

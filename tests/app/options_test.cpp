@@ -17,10 +17,12 @@ TEST(OptionsTest, DefaultsWithoutArguments) {
   EXPECT_EQ(result.options->sb_base_port, 0x220);
   EXPECT_EQ(result.options->frames, -1);
   EXPECT_FALSE(result.options->headless);
-  EXPECT_FALSE(result.options->utc);
+  EXPECT_FALSE(result.options->local_time);
   EXPECT_FALSE(result.options->ega);
-  EXPECT_FALSE(result.options->gif_palette);
+  EXPECT_TRUE(result.options->gif_palette);
   EXPECT_FALSE(result.options->no_mouse);
+  EXPECT_EQ(result.options->directory, "");
+  EXPECT_FALSE(result.options->in_pictures);
 }
 
 TEST(OptionsTest, ReadsEveryPlatformOption) {
@@ -42,10 +44,13 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
                                     "2026-12-16 23:59:30",
                                     "--state-dump",
                                     "state.txt",
-                                    "--utc",
+                                    "--local-time",
                                     "--ega",
-                                    "--gif-palette",
-                                    "--no-mouse"});
+                                    "--gif-no-palette",
+                                    "--no-mouse",
+                                    "--directory",
+                                    "station",
+                                    "--in-pictures"});
   ASSERT_TRUE(result.options) << result.error;
   const Options& options = *result.options;
   EXPECT_TRUE(options.headless);
@@ -60,10 +65,42 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
   EXPECT_EQ(options.start_clock->hour, 23);
   EXPECT_EQ(options.start_clock->second, 30);
   EXPECT_EQ(options.state_dump_path, "state.txt");
-  EXPECT_TRUE(options.utc);
+  EXPECT_TRUE(options.local_time);
   EXPECT_TRUE(options.ega);
-  EXPECT_TRUE(options.gif_palette);
+  EXPECT_FALSE(options.gif_palette);
   EXPECT_TRUE(options.no_mouse);
+  EXPECT_EQ(options.directory, "station");
+  EXPECT_TRUE(options.in_pictures);
+}
+
+// --utc and --gif-palette name the defaults; the last of a pair counts, so a command line that gives
+// them wins over an options file that does not.
+TEST(OptionsTest, LastOfTwoOpposedOptionsCounts) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool local_time;
+    bool gif_palette;
+  };
+  const std::vector<Case> cases = {
+      {{"--utc", "--gif-palette"}, false, true},
+      {{"--local-time", "--utc"}, false, true},
+      {{"--utc", "--local-time"}, true, true},
+      {{"--gif-no-palette", "--gif-palette"}, false, true},
+      {{"--gif-palette", "--gif-no-palette"}, false, false},
+  };
+  for (const Case& test : cases) {
+    const ParseResult result = Parse(test.arguments);
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->local_time, test.local_time) << test.arguments[0] << ' ' << test.arguments[1];
+    EXPECT_EQ(result.options->gif_palette, test.gif_palette) << test.arguments[0] << ' ' << test.arguments[1];
+  }
+}
+
+TEST(OptionsTest, TalviewTakesPictureNamesAmongItsOptions) {
+  const ParseResult result = ParseOptions({"talview", "A.GIF", "--scale", "2", "old/B.GIF"}, true);
+  ASSERT_TRUE(result.options) << result.error;
+  EXPECT_EQ(result.options->picture_files, (std::vector<std::string>{"A.GIF", "old/B.GIF"}));
+  EXPECT_EQ(result.options->scale, 2);
 }
 
 TEST(OptionsTest, RejectsBadOptionsNamingThem) {
@@ -81,6 +118,7 @@ TEST(OptionsTest, RejectsBadOptionsNamingThem) {
       // Named as given, though the parser moves it behind the options; on one line.
       {{"stray", "--headless"}, "'stray'"},
       {{"--clock", "12:00\n13:00"}, "'12:00\\n13:00'"},
+      {{"--directory", ""}, "--directory"},
   };
   for (const auto& [arguments, named] : cases) {
     const ParseResult result = Parse(arguments);

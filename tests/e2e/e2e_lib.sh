@@ -13,6 +13,8 @@ e2e_setup() {
   mkdir -p "$E2E_ARTIFACTS"
   E2E_WORK=$(mktemp -d /tmp/talven-e2e.XXXXXX)
   E2E_PROGRAM_PID=""
+  # No options file of the user's reaches the programs.
+  export XDG_CONFIG_HOME=$E2E_WORK/.config
 }
 
 e2e_cleanup() {
