@@ -8,12 +8,12 @@ PACKAGES=(
   libsdl2-dev libx11-dev libpulse-dev libpulse0 libsndfile1-dev libpng-dev
   console-data hershey-fonts-data
 )
-# What the tests, the benchmarks and the checks need besides.
+# What the tests, the benchmarks and the checks need besides (file: cpack's dependency search uses it).
 if [ "${1:-}" != "--runtime-only" ]; then
   PACKAGES+=(
     libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev libsoxr-dev
     xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
-    shellcheck mandoc desktop-file-utils appstream
+    shellcheck mandoc desktop-file-utils appstream file
     clang-format clang-tidy
     clang libclang-rt-14-dev python3-pil
   )
