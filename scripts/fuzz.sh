@@ -11,7 +11,8 @@
 #   typed_entries  keys typed into the F4 hours, the F7 save name and the viewer's picture name
 # The run starts from the committed seeds (tests/fuzz/seeds/TARGET/, with a dictionary where there is
 # tests/fuzz/TARGET.dict) and, for the binary inputs, seeds made by a script; the corpus grows in
-# build-sanitizers/fuzz-corpus/TARGET/, and a crash is left in build-sanitizers/fuzz-crashes/.
+# build-sanitizers/fuzz-corpus/TARGET/ (or $TALVEN_FUZZ_CORPUS), and a crash is left in
+# build-sanitizers/fuzz-crashes/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ $# -lt 1 ] || [ ! -f "$root/tests/fuzz/$1_fuzz.cpp" ]; then
@@ -27,7 +28,7 @@ build_dir="${TALVEN_SANITIZER_BUILD_DIR:-$root/build-sanitizers}"
 if [ "${TALVEN_FUZZ_BUILT:-0}" != 1 ]; then
   TALVEN_SANITIZER_BUILD_DIR="$build_dir" "$root/scripts/sanitizer-build.sh" "${target}_fuzz"
 fi
-corpus="$build_dir/fuzz-corpus/$target"
+corpus="${TALVEN_FUZZ_CORPUS:-$build_dir/fuzz-corpus/$target}"
 crashes="$build_dir/fuzz-crashes"
 mkdir -p "$corpus" "$crashes"
 

@@ -19,10 +19,12 @@ printf '0 key Esc\n' >"$work/esc.script"
 printf 'A.GIF\r\n' >"$work/tlv.PIC"
 (cd "$work" && "$build_dir/talview" --headless --script "$work/esc.script" >/dev/null)
 # A short fuzzing run of each target (scripts/fuzz.sh runs one for longer): the picture decoder, whose
-# inputs are the largest, for 20 seconds, the others for 5.
+# inputs are the largest, for 20 seconds, the others for 5. Each starts from its seeds alone, not from
+# a corpus grown by long runs, which would take longer than that to read.
 for target in "${fuzz_targets[@]}"; do
   seconds=5
   [ "$target" = gif_decoder ] && seconds=20
-  TALVEN_FUZZ_BUILT=1 "$root/scripts/fuzz.sh" "$target" "$seconds" >"$work/fuzz.log" 2>&1 || { tail -40 "$work/fuzz.log"; exit 1; }
+  TALVEN_FUZZ_BUILT=1 TALVEN_FUZZ_CORPUS="$work/corpus-$target" "$root/scripts/fuzz.sh" "$target" "$seconds" \
+    >"$work/fuzz.log" 2>&1 || { tail -40 "$work/fuzz.log"; exit 1; }
 done
 echo "sanitizer runs clean"

@@ -90,9 +90,10 @@ TEST(InputScriptTest, ScreenshotIsTakenInItsPlaceAmongTheKeys) {
 
 TEST(InputScriptTest, BadLinesAreNamedWithTheirNumber) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x key a", "s:1"},   {"1 jump", "s:1"},         {"1 key\n", "s:1"},     {"\n1 key F11", "s:2"},
-      {"1 mouse 5", "s:1"}, {"1 press middle", "s:1"}, {"1 key alt+1", "s:1"}, {"1 mouse 1 2 3", "s:1"},
-      {"-1 key a", "s:1"},  {"1 shot", "s:1"},         {"1 shot   ", "s:1"},
+      {"x key a", "s:1"},     {"1 jump", "s:1"},         {"1 key\n", "s:1"},     {"\n1 key F11", "s:2"},
+      {"1 mouse 5", "s:1"},   {"1 press middle", "s:1"}, {"1 key alt+1", "s:1"}, {"1 mouse 1 2 3", "s:1"},
+      {"-1 key a", "s:1"},    {"1 shot", "s:1"},         {"1 shot   ", "s:1"},   {"1 shot\r\n", "s:1"},
+      {"1 shot \r\r", "s:1"},
   };
   for (const auto& [text, where] : cases) {
     std::string error;

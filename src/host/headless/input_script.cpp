@@ -174,7 +174,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
     } else if (verb == "shot") {
       std::string path;
       std::getline(words, path);
-      const size_t first = path.find_first_not_of(" \t");
+      // A line of a file with CR LF line ends keeps its CR: blank like the spaces around the name.
+      const size_t first = path.find_first_not_of(" \t\r");
       const size_t last = path.find_last_not_of(" \t\r");
       if (first == std::string::npos) return fail("expected a file name for the screenshot");
       add({Kind::kShot, static_cast<int>(script.shot_paths_.size())});
