@@ -38,6 +38,7 @@ struct ParseResult {
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& arguments);
-std::string UsageText(const std::string& program_name);
+// The options the program uses: the viewer's list leaves out the spectrogram's own.
+std::string UsageText(const std::string& program_name, bool viewer);
 
 }  // namespace talven::app
