@@ -13,7 +13,7 @@ trap e2e_cleanup EXIT
 for driver in pulseaudio default; do
   driver_setting=(SDL_AUDIODRIVER=pulseaudio)
   [ "$driver" = default ] && driver_setting=(-u SDL_AUDIODRIVER ALSA_CONFIG_PATH="$E2E_WORK/no-devices.conf")
-  (cd "$E2E_WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "${driver_setting[@]}" \
+  (cd "$E2E_WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY "${driver_setting[@]}" SDL_VIDEODRIVER=x11 \
     PULSE_SERVER="unix:$E2E_WORK/no-such-server" XDG_RUNTIME_DIR="$E2E_WORK" \
     timeout 30 "$TALVEN") >"$E2E_ARTIFACTS/$driver.stdout.log" 2>"$E2E_ARTIFACTS/$driver.stderr.log"
   exit_code=$?
