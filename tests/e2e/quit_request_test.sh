@@ -71,8 +71,9 @@ for row in "${CASES[@]}"; do
     done
     arguments+=(--headless --script "$E2E_ARTIFACTS/$name.script")
   fi
-  # A shell starts background jobs with SIGINT ignored, and an ignored signal stays ignored.
-  e2e_start env --default-signal=INT "$binary" "${arguments[@]}"
+  # A shell starts background jobs with SIGINT ignored (nohup, SIGHUP), and an ignored signal stays
+  # ignored: the program starts with every signal's default.
+  e2e_start env --default-signal "$binary" "${arguments[@]}"
   if [ "$mode" = window ]; then
     e2e_find_window "$program"
     e2e_wait_drawn "$name-start.png" 10

@@ -244,7 +244,7 @@ TEST_F(ImageSaveTest, AFailedSaveSaysTheSystemsReason) {
        "cannot write 'RO.gif': the directory is read-only"},
       {"full disk", [this] { machine.Files().SetFreeDiskSpace(100); }, "full\r",
        "cannot write 'FULL.GIF': No space left on device"},
-      {"invalid name", [] {}, "a*b\r", "cannot write 'A*B.gif': not a DOS file name"},
+      {"invalid name", [] {}, "a*b\r", "cannot write 'A*B.gif': not a valid DOS file name"},
   };
   std::vector<std::string> reports;
   machine.Files().SetReplacementFailureReport(

@@ -51,7 +51,14 @@ TEST(QuitRequestTest, EveryWaitEndsTheProgramAndNoStepInPassingDoes) {
   }
 }
 
+// The quit signals as a shell leaves them to a program it starts in the foreground (a background job
+// gets SIGINT ignored, and the tests may run as one).
+void DefaultQuitSignals() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
+}
+
 TEST(QuitRequestTest, ASignalIsARequestOfTheHostThatCatchesIt) {
+  DefaultQuitSignals();
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     TestMachine test;
@@ -67,7 +74,21 @@ TEST(QuitRequestTest, ASignalIsARequestOfTheHostThatCatchesIt) {
   EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
+// nohup's SIGHUP, or SIGINT for a job started in the background: meant to leave the program running.
+TEST(QuitRequestTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  DefaultQuitSignals();
+  signal(SIGHUP, SIG_IGN);
+  {
+    TestMachine test;
+    test.host.CatchQuitSignals();
+    raise(SIGHUP);
+    EXPECT_FALSE(test.host.QuitRequested());
+  }
+  DefaultQuitSignals();
+}
+
 TEST(QuitRequestDeathTest, ASecondSignalEndsAtOnce) {
+  DefaultQuitSignals();
   EXPECT_EXIT(
       {
         QuitSignals signals;

@@ -73,7 +73,12 @@ DosResult<std::filesystem::path> DosFiles::WritablePath(std::string_view name, s
     return {{}, error};
   };
   const DosResult<std::string> dos_name = DosFileName(name);
-  if (!dos_name.Ok()) return refuse(dos_name.error, "not a DOS file name (8.3 letters and digits, no path)");
+  if (!dos_name.Ok()) {
+    return refuse(dos_name.error,
+                  dos_name.error == dos_error::kAccessDenied
+                      ? "the name of a DOS device, not of a file"
+                      : "not a valid DOS file name (up to 8.3 characters, no path or wildcard)");
+  }
   struct stat status {};
   if (::stat(directory_.c_str(), &status) != 0) return refuse(dos_error::kPathNotFound, std::strerror(errno));
   if (IsReadOnly(status)) return refuse(dos_error::kAccessDenied, "the directory is read-only");
