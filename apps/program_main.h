@@ -64,7 +64,8 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
   }
   const app::Options& options = *parsed.options;
   if (options.show_help) {
-    std::cout << app::UsageText(name) << (program == app::Program::kTalven ? app::KeysText() : "");
+    std::cout << app::UsageText(name, program == app::Program::kTalview)
+              << (program == app::Program::kTalven ? app::KeysText() : "");
     return 0;
   }
   if (options.show_version) {
@@ -81,6 +82,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
       options.local_time ? platform::RealTimeBase::Zone::kLocal : platform::RealTimeBase::Zone::kUtc;
   if (options.headless) {
     host::HeadlessHost headless(options.start_clock.value_or(platform::RealTimeBase(clock_zone).LocalNow()));
+    headless.CatchQuitSignals();
     app::HostSetup setup{headless, [](platform::Machine&) {}, nullptr, nullptr,
                          [&headless](app::BatchDriver& driver) {
                            headless.OnInputStarved([&driver] { driver.InputStarved(); });
@@ -90,6 +92,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
 
   const CaptureBackend capture = ChooseCaptureBackend();
   host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen, clock_zone});
+  sdl.CatchQuitSignals();
   app::HostSetup setup{sdl,
                        [&sdl, name](platform::Machine& machine) {
                          sdl.Attach(machine);

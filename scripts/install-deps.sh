@@ -5,7 +5,7 @@ set -euo pipefail
 # What building and running the two programs needs; --runtime-only installs just these.
 PACKAGES=(
   build-essential cmake pkg-config python3
-  libsdl2-dev libx11-dev libpulse-dev libpulse0 libsndfile1-dev libpng-dev
+  libsdl2-dev libasound2-dev libx11-dev libpulse-dev libpulse0 libsndfile1-dev libpng-dev
   console-data hershey-fonts-data
 )
 # What the tests, the benchmarks and the checks need besides (file: cpack's dependency search uses it).

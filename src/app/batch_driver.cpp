@@ -12,11 +12,9 @@
 namespace talven::app {
 
 namespace {
-// Key waits with an exhausted script before a headless run gives up on the program ending by itself.
+// Waits for input with an exhausted script before a headless run stops waiting for the program to end
+// by itself.
 constexpr int kStarvedWaitsBeforeClose = 10;
-constexpr int kStarvedWaitsBeforeAbort = 1000;
-constexpr int kAbortExitCode = 3;
-constexpr uint8_t kEscape = 27;
 }  // namespace
 
 BatchDriver::BatchDriver(platform::Machine& machine, Settings settings,
@@ -44,6 +42,9 @@ void BatchDriver::FrameStarting(int frame_number) {
 void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
   frames_done_ = frame_number + 1;
   if (settings_.frames >= 0 && frames_done_ >= settings_.frames) state.QuitRequested = true;
+  // The host's quit request reaches the frame cycle here, at the end of its frame; every other wait
+  // ends the program on it by itself (platform/quit_request.h).
+  if (machine_.Host().QuitRequested()) state.QuitRequested = true;
   NoteStatus("MaxFreqText", state.MaxFreqText);
   NoteStatus("CurrentRow", std::to_string(state.CurrentRow));
   if (status_source_) status_source_(*this);
@@ -71,18 +72,7 @@ void BatchDriver::InputStarved() {
     script_->DeliverThrough(current_frame_, machine_.Keys(), machine_.Mouse(), write_shot_);
     return;
   }
-  ++starved_waits_;
-  if (starved_waits_ == kStarvedWaitsBeforeClose) {
-    if (settings_.close_with_escape) {
-      machine_.Keys().PushAscii(kEscape);
-    } else {
-      machine_.Keys().PushExtended(platform::scan::kAltX);
-    }
-  }
-  if (starved_waits_ >= kStarvedWaitsBeforeAbort) {
-    machine_.WriteLine("headless run: the program waits for input that the script does not give");
-    machine_.Exit().End(kAbortExitCode);
-  }
+  if (++starved_waits_ >= kStarvedWaitsBeforeClose) machine_.Host().RequestQuit();
 }
 
 std::string* BatchDriver::StatusValue(std::string_view key) {

@@ -12,8 +12,9 @@
 
 namespace talven::app {
 
-// Drives a run from outside: feeds the input script at its frames, ends the run after a number of
-// frames as Alt-X would, logs frames, and leaves a screenshot and a state dump when the program ends.
+// Drives a run from outside: feeds the input script at its frames, ends the frame cycle as Alt-X would
+// after a number of frames or on a quit request of the host, logs frames, and leaves a screenshot and a
+// state dump when the program ends.
 class BatchDriver final : public core::FrameObserver {
  public:
   struct Settings {
@@ -21,16 +22,14 @@ class BatchDriver final : public core::FrameObserver {
     std::string screenshot_path;
     std::string state_dump_path;
     std::string frame_log_path;
-    // What a closed window means to the program: Alt-X for the spectrogram, Esc for the viewer.
-    bool close_with_escape = false;
   };
 
   BatchDriver(platform::Machine& machine, Settings settings, std::optional<host::InputScript> script);
 
   void FrameStarting(int frame_number) override;
   void FrameEnded(int frame_number, core::ProgramState& state) override;
-  // A key wait with nothing to read: the script's next actions come early; with none left the window
-  // is taken as closed.
+  // A wait for input with nothing to read: the script's next actions come early; with none left the
+  // host is asked to quit, as by the window's close button.
   void InputStarved();
   // Status values the state dump reports, refreshed by whoever owns them.
   void NoteStatus(std::string key, std::string value);

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -63,6 +65,14 @@ constexpr option kLongOptions[] = {
 };
 
 constexpr long kMaxFrames = 100'000'000;
+
+bool EndsWithPng(std::string_view name) {
+  constexpr std::string_view kExtension = ".png";
+  if (name.size() < kExtension.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kExtension.size());
+  return std::equal(tail.begin(), tail.end(), kExtension.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 
 bool ParseNumber(const char* text, int base, long& value) {
   const std::string_view view(text);
@@ -144,6 +154,10 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_f
         options.script_path = optarg;
         break;
       case kScreenshot:
+        // The file is PNG data whatever its name says; a name that says otherwise is a mistake.
+        if (!EndsWithPng(optarg))
+          return fail("--screenshot takes a file name ending in .png, not " +
+                      platform::QuoteForMessage(optarg));
         options.screenshot_path = optarg;
         break;
       case kInput:
@@ -206,37 +220,50 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_f
   return {options, {}};
 }
 
-std::string UsageText(const std::string& program_name) {
-  const std::string files = program_name == "talview" ? " [FILE.GIF...]" : "";
-  return "Usage: " + program_name + " [options]" + files +
-         "\n"
-         "The program itself takes no parameters; these options choose how it runs on this machine.\n"
-         "  -h, --help             show this text and exit\n"
-         "  -V, --version          show the version and exit\n"
-         "      --input SPEC       sound input: default (the default capture device), a capture device\n"
-         "                         name, an audio file (WAV, FLAC, OGG), tone:HZ, or demo\n"
-         "      --list-inputs      list the capture devices and exit\n"
-         "      --sb-base HEX      port of the emulated sound card (210..260, default 220)\n"
-         "      --scale N          window scale (default: the largest that fits)\n"
-         "      --fullscreen       start in fullscreen (Alt-Enter toggles)\n"
-         "      --no-mouse         run without a mouse driver (the program then draws its own arrow)\n"
-         "      --headless         run without a window on virtual time, as fast as the input allows\n"
-         "                         (the default input is then demo)\n"
-         "      --frames N         end after N frames, as Alt-X would\n"
-         "      --script FILE      feed keys, text and mouse actions at given frames (see README)\n"
-         "      --screenshot FILE  write the visible screen as a PNG when the program ends\n"
-         "      --clock TIME       headless wall clock at start, \"YYYY-MM-DD HH:MM:SS\"\n"
-         "      --local-time       the PC's clock runs on the local time instead of UTC\n"
-         "      --ega              a display without the 640x480 mode, as an EGA card had\n"
-         "      --state-dump FILE  write the status values as key=value lines when the program ends\n"
-         "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
-         "CpuTime\n"
-         "      --gif-no-palette   saved GIF files without a colour table, as on the PC (other viewers\n"
-         "                         then show them in grey)\n"
-         "      --directory DIR    save, list and view pictures in DIR rather than the current directory\n"
-         "      --in-pictures      without --directory: in the user's pictures directory\n"
-         "Options are also read from $XDG_CONFIG_HOME/talven/options (~/.config/talven/options), one a\n"
-         "line; the command line wins.\n";
+std::string UsageText(const std::string& program_name, bool viewer) {
+  // The viewer accepts the spectrogram's options and ignores them; its help lists only its own.
+  struct Line {
+    const char* text;
+    bool spectrogram_only;
+  };
+  static constexpr Line kLines[] = {
+      {"The program itself takes no parameters; these options choose how it runs on this machine.\n", false},
+      {"  -h, --help             show this text and exit\n", false},
+      {"  -V, --version          show the version and exit\n", false},
+      {"      --input SPEC       sound input: default (the default capture device), a capture device\n"
+       "                         name, an audio file (WAV, FLAC, OGG), tone:HZ, or demo\n",
+       true},
+      {"      --list-inputs      list the capture devices and exit\n", true},
+      {"      --sb-base HEX      port of the emulated sound card (210..260, default 220)\n", true},
+      {"      --scale N          window scale (default: the largest that fits)\n", false},
+      {"      --fullscreen       start in fullscreen (Alt-Enter toggles)\n", false},
+      {"      --no-mouse         run without a mouse driver (the program then draws its own arrow)\n", true},
+      {"      --headless         run without a window on virtual time, as fast as the input allows\n", false},
+      {"                         (the default input is then demo)\n", true},
+      {"      --frames N         end after N frames, as Alt-X would\n", true},
+      {"      --script FILE      feed keys, text and mouse actions at given frames (see README)\n", false},
+      {"      --screenshot FILE  write the visible screen as a PNG when the program ends\n", false},
+      {"      --clock TIME       headless wall clock at start, \"YYYY-MM-DD HH:MM:SS\"\n", true},
+      {"      --local-time       the PC's clock runs on the local time instead of UTC\n", true},
+      {"      --ega              a display without the 640x480 mode, as an EGA card had\n", false},
+      {"      --state-dump FILE  write the status values as key=value lines when the program ends\n", true},
+      {"      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
+       "CpuTime\n",
+       true},
+      {"      --gif-no-palette   saved GIF files without a colour table, as on the PC (other viewers\n"
+       "                         then show them in grey)\n",
+       true},
+      {"      --directory DIR    save, list and view pictures in DIR rather than the current directory\n",
+       false},
+      {"      --in-pictures      without --directory: in the user's pictures directory\n", false},
+      {"Options are also read from $XDG_CONFIG_HOME/talven/options (~/.config/talven/options), one a\n"
+       "line; the command line wins.\n",
+       false},
+  };
+  std::string text = "Usage: " + program_name + " [options]" + (viewer ? " [FILE.GIF...]" : "") + "\n";
+  for (const Line& line : kLines)
+    if (!viewer || !line.spectrogram_only) text += line.text;
+  return text;
 }
 
 std::string KeysText() {

@@ -43,7 +43,8 @@ struct ParseResult {
 // The first argument is the program's name. Names after the options are refused, unless
 // `takes_file_names` (talview's pictures).
 ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_file_names = false);
-std::string UsageText(const std::string& program_name);
+// The options the program uses: the viewer's list leaves out the spectrogram's own.
+std::string UsageText(const std::string& program_name, bool viewer);
 // talven's keys and mouse actions, for its --help.
 std::string KeysText();
 

@@ -44,9 +44,9 @@ std::optional<host::InputScript> LoadScript(const std::string& path, std::string
   return host::InputScript::Parse(text.str(), path, error);
 }
 
-BatchDriver::Settings DriverSettings(Program program, const Options& options) {
+BatchDriver::Settings DriverSettings(const Options& options) {
   return BatchDriver::Settings{options.frames, options.screenshot_path, options.state_dump_path,
-                               options.frame_log_path, program == Program::kTalview};
+                               options.frame_log_path};
 }
 
 // Turns the --input value into the card's source; the line for a bad option, or nothing.
@@ -110,7 +110,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     if (auto refusal = ConnectAudioInput(options, setup, machine)) return Refuse(program, *refusal);
   }
 
-  BatchDriver driver(machine, DriverSettings(program, options), std::move(script));
+  BatchDriver driver(machine, DriverSettings(options), std::move(script));
   // An output file that could not be written is a failed run, whatever the program's own exit code.
   const platform::ExitProcedure write_results = machine.Exit().AddExitProcedure([&driver, &machine] {
     if (!driver.WriteResults()) machine.Exit().End(kOutputFailedExitCode);

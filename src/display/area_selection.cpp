@@ -35,8 +35,7 @@ void AreaSelection::SelectArea() {
 }
 
 void AreaSelection::PollPointer() {
-  machine_.Host().Service();
-  machine_.Host().WaitForInput();
+  machine_.WaitForInput();
   pointer_.PollPointer();
 }
 

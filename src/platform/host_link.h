@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "platform/clock.h"
+#include "platform/quit_signals.h"
 
 namespace talven::platform {
 
@@ -20,11 +23,25 @@ class HostLink {
   // Called by a key wait that found the buffer empty: sleeps until input may have arrived
   // (a few milliseconds on a real host; the next scripted event headless).
   virtual void WaitForInput() = 0;
+  // Called by a loop that waits for a key by polling, with its own delay between the polls, when a poll
+  // found none: a host that holds input back (a script) hands over what comes next. Never sleeps.
+  virtual void InputAwaited() {}
   // The PC speaker: a square wave at the frequency, or silence for 0.
   virtual void SetSpeakerTone(int frequency_hz) = 0;
   // A child program has the screen and the keyboard while it runs (true) and gives them back (false).
   // Service() goes on being called meanwhile.
   virtual void ChildProgramRunning(bool /*running*/) {}
+
+  // A quit request: the window's close button, a script that has run out, or (once caught) SIGINT,
+  // SIGTERM or SIGHUP. It is never a keystroke; how the program ends on it: quit_request.h.
+  void RequestQuit() { quit_requested_ = true; }
+  bool QuitRequested() const { return quit_requested_ || (quit_signals_ && quit_signals_->Received()); }
+  // From now on the quit signals are quit requests of this host (the programs; never tests).
+  void CatchQuitSignals() { quit_signals_ = std::make_unique<QuitSignals>(); }
+
+ private:
+  bool quit_requested_ = false;
+  std::unique_ptr<QuitSignals> quit_signals_;
 };
 
 }  // namespace talven::platform

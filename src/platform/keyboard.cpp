@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/host_link.h"
+#include "platform/quit_request.h"
 
 namespace talven::platform {
 
@@ -23,6 +24,14 @@ bool Keyboard::KeyPressed() {
   return !buffer_.empty();
 }
 
+bool Keyboard::KeyPressedWhileWaiting() {
+  if (KeyPressed()) return true;
+  host_.InputAwaited();
+  if (!buffer_.empty()) return true;
+  EndIfQuitRequested(host_, program_exit_);
+  return false;
+}
+
 uint8_t Keyboard::ReadKey() {
   if (pending_scan_) {
     pending_scan_ = false;
@@ -31,6 +40,7 @@ uint8_t Keyboard::ReadKey() {
   while (buffer_.empty()) {
     host_.Service();
     if (!buffer_.empty()) break;
+    EndIfQuitRequested(host_, program_exit_);
     host_.WaitForInput();
   }
   const Entry entry = buffer_.front();

@@ -6,6 +6,7 @@
 namespace talven::platform {
 
 class HostLink;
+class ProgramExit;
 
 // BIOS scan codes of the extended keys the programs use.
 namespace scan {
@@ -22,12 +23,13 @@ inline constexpr uint8_t kDown = 80;
 }  // namespace scan
 
 // The BIOS keyboard buffer: a plain key reads as its ASCII code, an extended key as 0 followed by its
-// scan code. Hosts put keys in; the program takes them out.
+// scan code. Hosts put keys in; the program takes them out. A wait for a key ends the program on a quit
+// request of the host (quit_request.h).
 class Keyboard {
  public:
   static constexpr std::size_t kCapacity = 15;  // the BIOS buffer's size; keys beyond it are dropped
 
-  explicit Keyboard(HostLink& host) : host_(host) {}
+  Keyboard(HostLink& host, ProgramExit& program_exit) : host_(host), program_exit_(program_exit) {}
 
   // Host side.
   void PushAscii(uint8_t code);
@@ -37,6 +39,10 @@ class Keyboard {
   // Program side.
   bool KeyPressed();  // services the host first, returns at once
   uint8_t ReadKey();  // waits for a key
+  // The key test of a loop that does nothing but wait for a key, with a delay between its tests (a
+  // blinking prompt): as KeyPressed, but with none waiting the host may hand over input it holds back
+  // (a script's next actions), and a quit request ends the program here.
+  bool KeyPressedWhileWaiting();
   void SetBreakCheck(bool on) { break_check_ = on; }
   bool BreakCheck() const { return break_check_; }
 
@@ -46,6 +52,7 @@ class Keyboard {
     uint8_t scan;
   };
   HostLink& host_;
+  ProgramExit& program_exit_;
   std::deque<Entry> buffer_;
   bool pending_scan_ = false;
   uint8_t pending_scan_code_ = 0;

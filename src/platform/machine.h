@@ -43,8 +43,11 @@ class Machine {
 
   // One line on standard output; DOS also shows it on the text screen.
   void WriteLine(std::string_view line);
-  // Millisecond delay; the host stays serviced meanwhile.
+  // Millisecond delay; the host stays serviced meanwhile. A quit request ends the program here.
   void DelayMs(int milliseconds);
+  // A wait for the keyboard or the mouse that found nothing: the host sleeps until input may have
+  // come (WaitForInput), and a quit request ends the program here.
+  void WaitForInput();
   // The PC speaker.
   void Sound(int frequency_hz) { host_.SetSpeakerTone(frequency_hz); }
   void NoSound() { host_.SetSpeakerTone(0); }
@@ -64,7 +67,8 @@ class Machine {
   DmaController dma_controller_{host_, physical_memory_, port_bus_, &mouse_};
   SoundBlasterDsp sound_blaster_{port_bus_, dma_controller_, host_.Time()};
   DosFiles dos_files_;
-  ProgramExec program_exec_{host_, dos_files_, [this](std::string_view line) { video_.WriteTextLine(line); }};
+  ProgramExec program_exec_{host_, program_exit_, dos_files_,
+                            [this](std::string_view line) { video_.WriteTextLine(line); }};
 };
 
 }  // namespace talven::platform

@@ -161,7 +161,7 @@ void GifDecoder::PictureEndWait() {
     machine_.DelayMs(kBlinkMs);
     colour = colour == kBright ? kDim : kBright;
     surface_.SetDrawColour(colour);
-  } while (!keys.KeyPressed());
+  } while (!keys.KeyPressedWhileWaiting());
   if (keys.ReadKey() == 0) keys.ReadKey();
   surface_.ClearScreen();
   surface_.SetDrawingWindow(0, 0, surface_.LargestX(), surface_.LargestY(), true);

@@ -32,7 +32,7 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
                                     "--script",
                                     "s.txt",
                                     "--screenshot",
-                                    "out.png",
+                                    "out.PNG",
                                     "--input",
                                     "tone:1000",
                                     "--sb-base",
@@ -56,7 +56,7 @@ TEST(OptionsTest, ReadsEveryPlatformOption) {
   EXPECT_TRUE(options.headless);
   EXPECT_EQ(options.frames, 12);
   EXPECT_EQ(options.script_path, "s.txt");
-  EXPECT_EQ(options.screenshot_path, "out.png");
+  EXPECT_EQ(options.screenshot_path, "out.PNG");
   EXPECT_EQ(options.input, "tone:1000");
   EXPECT_EQ(options.sb_base_port, 0x240);
   EXPECT_EQ(options.scale, 2);
@@ -119,12 +119,30 @@ TEST(OptionsTest, RejectsBadOptionsNamingThem) {
       {{"stray", "--headless"}, "'stray'"},
       {{"--clock", "12:00\n13:00"}, "'12:00\\n13:00'"},
       {{"--directory", ""}, "--directory"},
+      {{"--screenshot", "out.jpg"}, "--screenshot takes a file name ending in .png, not 'out.jpg'"},
+      {{"--screenshot", "png"}, "'png'"},
   };
   for (const auto& [arguments, named] : cases) {
     const ParseResult result = Parse(arguments);
     EXPECT_FALSE(result.options) << arguments[0];
     EXPECT_NE(result.error.find(named), std::string::npos) << result.error;
   }
+}
+
+// Each program lists its own options: the viewer has no sound input, frames or saved pictures.
+TEST(OptionsTest, EachProgramsHelpListsItsOwnOptions) {
+  const std::string talven = UsageText("talven", false);
+  const std::string talview = UsageText("talview", true);
+  for (const char* shared : {"--headless", "--script", "--screenshot", "--scale", "--ega"}) {
+    EXPECT_NE(talven.find(shared), std::string::npos) << shared;
+    EXPECT_NE(talview.find(shared), std::string::npos) << shared;
+  }
+  for (const char* own :
+       {"--input", "--list-inputs", "--sb-base", "--frames", "--gif-no-palette", "--local-time", "demo"}) {
+    EXPECT_NE(talven.find(own), std::string::npos) << own;
+    EXPECT_EQ(talview.find(own), std::string::npos) << own;
+  }
+  EXPECT_EQ(talview.rfind("Usage: talview [options] [FILE.GIF...]\n", 0), 0u);
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ class PointerReadoutTest : public ::testing::Test {
     std::optional<host::InputScript> script = host::InputScript::Parse(script_text, "script", error);
     EXPECT_TRUE(script) << error;
     test->machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
-    app::BatchDriver driver(test->machine, app::BatchDriver::Settings{frames, {}, {}, {}, false},
-                            std::move(script));
+    app::BatchDriver driver(test->machine, app::BatchDriver::Settings{frames, {}, {}, {}}, std::move(script));
     Observer observer(driver);
     program = std::make_unique<MainProgram>(test->machine, &observer);
     if (at_end) observer.at_end = [&](int frame) { at_end(*program, frame); };

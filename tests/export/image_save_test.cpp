@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 namespace talven::image_export {
 namespace {
 
+namespace fs = std::filesystem;
 using display::Surface;
 using testing::ScratchDirectory;
 using testing::SilentRing;
@@ -226,6 +228,63 @@ TEST_F(ImageSaveTest, AFailedSaveShowsTheMessageBeforeTheToneAndTheWait) {
   EXPECT_GE(host.Time().NowMicros() - start_us, 17'000'000);
   EXPECT_EQ(Area(Screen(), 191, 23, 455, 31), Area(message, 191, 23, 455, 31));
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"NUL"});
+}
+
+// The program shows only its message; what the system said goes to standard error, in one line.
+TEST_F(ImageSaveTest, AFailedSaveSaysTheSystemsReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* typed;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"read-only directory",
+       [this] { fs::permissions(scratch.Path(), fs::perms::owner_read | fs::perms::owner_exec); }, "ro\r",
+       "cannot write 'RO.gif': the directory is read-only"},
+      {"full disk", [this] { machine.Files().SetFreeDiskSpace(100); }, "full\r",
+       "cannot write 'FULL.GIF': No space left on device"},
+      {"invalid name", [] {}, "a*b\r", "cannot write 'A*B.gif': not a valid DOS file name"},
+  };
+  std::vector<std::string> reports;
+  machine.Files().SetReplacementFailureReport(
+      [&reports](std::string_view line) { reports.emplace_back(line); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    c.arrange();
+    Type(c.typed);
+    save.SaveScreen();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind(c.reason, 0), 0u) << reports[0];
+    EXPECT_EQ(Area(Screen(), 191, 23, 455, 31),
+              Area(TextAlone(200, 23, ImageSave::kFailureText), 191, 23, 455, 31));
+    fs::permissions(scratch.Path(), fs::perms::owner_all);
+    machine.Files().SetFreeDiskSpace(std::nullopt);
+  }
+  EXPECT_TRUE(scratch.Names().empty());
+}
+
+// A quit request during a save: the save goes on to its end, as no wait of the PC is in it.
+TEST_F(ImageSaveTest, AQuitRequestWhileTheNameIsTypedLetsTheSaveFinish) {
+  host.on_key_wait = [this] {
+    for (const char c : std::string_view("done\r")) machine.Keys().PushAscii(static_cast<uint8_t>(c));
+    host.RequestQuit();
+  };
+  save.SaveScreen();
+  EXPECT_TRUE(testing::DecodeWithGiflib(scratch.Path() / "DONE.GIF").ok);
+}
+
+// A save that fails and a quit request in its wait: the older file as it was, no temporary file.
+TEST_F(ImageSaveTest, AQuitRequestAfterAFailedSaveLeavesTheOlderFile) {
+  scratch.WriteFile("DONE.GIF", "older");
+  machine.Files().SetFreeDiskSpace(100);
+  machine.Files().SetReplacementFailureReport([](std::string_view) {});
+  host.on_tone = [this](int) { host.RequestQuit(); };
+  Type("done\r");
+  EXPECT_THROW(save.SaveScreen(), testing::ProgramEnded);
+  EXPECT_EQ(scratch.ReadFile("DONE.GIF"), "older");
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"DONE.GIF"});
 }
 
 class ImageSaveDateTest : public ImageSaveTest {

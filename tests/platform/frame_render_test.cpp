@@ -1,7 +1,6 @@
 #include "platform/frame_render.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "platform/png_writer.h"
 #include "platform/video.h"
+#include "support/png_reading.h"
 
 namespace talven::platform {
 namespace {
@@ -51,23 +51,6 @@ TEST(FrameRender, TextModeDrawsTheTextScreenWithThe8x16Font) {
   EXPECT_EQ(shown.At(3, 16 + 8), 0x000000u);
 }
 
-RgbImage ReadPng(const std::string& path) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  RgbImage image;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return image;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    image.pixels.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-  }
-  return image;
-}
-
 TEST(PngWriter, APageRoundTripsThroughAFile) {
   Video video;
   video.SetGraphicsMode(480, 1);
@@ -78,7 +61,7 @@ TEST(PngWriter, APageRoundTripsThroughAFile) {
       (std::filesystem::temp_directory_path() / ("talven_png_" + std::to_string(::getpid()) + ".png"))
           .string();
   ASSERT_TRUE(WritePng(RenderVisible(video), path));
-  const RgbImage back = ReadPng(path);
+  const RgbImage back = testing::ReadPng(path);
   std::remove(path.c_str());
   ASSERT_EQ(back.width, 640);
   ASSERT_EQ(back.height, 480);

@@ -7,6 +7,10 @@ void HeadlessHost::WaitForInput() {
   time_.Advance(kInputWaitUs);
 }
 
+void HeadlessHost::InputAwaited() {
+  if (on_input_starved_) on_input_starved_();
+}
+
 void HeadlessHost::SetSpeakerTone(int frequency_hz) {
   speaker_hz_ = frequency_hz;
   speaker_events_.push_back({time_.NowMicros(), frequency_hz});

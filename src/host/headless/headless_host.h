@@ -21,6 +21,9 @@ class HeadlessHost final : public platform::HostLink {
   void Service() override {}
   // A key wait with nothing to read: lets the driver feed more input, then lets time pass.
   void WaitForInput() override;
+  // A polling wait for a key found none: lets the driver feed more input; the loop's own delay lets
+  // time pass.
+  void InputAwaited() override;
   void SetSpeakerTone(int frequency_hz) override;
 
   // Every speaker change: the tone (0 for silence) from a virtual time on.

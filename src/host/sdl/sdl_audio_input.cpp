@@ -6,6 +6,7 @@
 #include <span>
 #include <thread>
 
+#include "host/sdl/sdl_audio_start.h"
 #include "platform/audio_live_source.h"
 
 namespace talven::host {
@@ -14,13 +15,6 @@ namespace {
 
 // A power of two, so the stream's halves end on buffer boundaries and are due as each buffer arrives.
 constexpr Uint16 kBufferSamples = 256;
-
-// Starts SDL audio with the monitors of outputs among the capture devices: the default input is
-// often one (what the machine plays), and a device that cannot be named could not be checked or listed.
-bool StartSdlAudio() {
-  SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
-  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
 
 // Why SDL could not give the program a capture device, and what would.
 std::string NoAudioReason(const std::string& what) {

@@ -3,10 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <utility>
 
 #include "host/sdl/sdl_key_codes.h"
 #include "host/sdl/sdl_video_start.h"
+#include "host/sdl/x11_display_loss.h"
 #include "platform/frame_render.h"
 #include "platform/machine.h"
 
@@ -19,6 +22,7 @@ constexpr int64_t kPresentIntervalUs = 1'000'000 / 60;
 // A key wait wakes for input and for frames due; this only bounds a wait nothing else ends.
 constexpr int64_t kInputWaitUs = 250'000;
 constexpr int64_t kMicrosPerMilli = 1000;
+constexpr int kDisplayLostExitCode = 1;
 
 uint16_t MouseButtonBit(Uint8 sdl_button) {
   if (sdl_button == SDL_BUTTON_LEFT) return 1;
@@ -27,7 +31,11 @@ uint16_t MouseButtonBit(Uint8 sdl_button) {
 }
 }  // namespace
 
-SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)), time_(options_.clock_zone) {}
+SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)), time_(options_.clock_zone) {
+  // The host catches the quit signals itself (HostLink::CatchQuitSignals); SDL's handlers would only
+  // turn them into the same request later.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
 
 SdlHost::~SdlHost() { Close(); }
 
@@ -39,11 +47,16 @@ void SdlHost::Attach(platform::Machine& machine) {
 bool SdlHost::Open(std::string* error) {
   if (window_.IsOpen()) return true;
   if (!video_started_) {
-    if (!StartSdlVideo(error)) return false;
+    OnX11DisplayLost([this](std::string_view display_name) { DisplayLost(display_name); });
+    if (!StartSdlVideo(error)) {
+      OnX11DisplayLost(nullptr);
+      return false;
+    }
     video_started_ = true;
   }
   if (!window_.Open(options_.title, options_.scale, options_.fullscreen, error)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    OnX11DisplayLost(nullptr);
     video_started_ = false;
     return false;
   }
@@ -57,8 +70,22 @@ bool SdlHost::Open(std::string* error) {
 void SdlHost::Close() {
   speaker_.Close();
   window_.Close();
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_started_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    OnX11DisplayLost(nullptr);
+  }
   video_started_ = false;
+}
+
+void SdlHost::DisplayLost(std::string_view display_name) {
+  std::cerr << options_.title << ": the display " << display_name
+            << " went away (its X server ended or the connection broke)\n";
+  // Nothing may touch the display again: the window is left as it is, and the exit procedures (the
+  // capture stopped, the outputs written) run without it.
+  window_.Abandon();
+  video_started_ = false;
+  if (machine_ != nullptr) machine_->Exit().End(kDisplayLostExitCode);
+  std::exit(kDisplayLostExitCode);
 }
 
 void SdlHost::Service() {
@@ -88,13 +115,14 @@ void SdlHost::WaitForInput() {
     time_.WaitUntilMicros(time_.NowMicros() + kInputWaitUs);
     return;
   }
-  WaitForEvent(time_.NowMicros() + kInputWaitUs);
+  WaitForEvent(time_.NowMicros() + kInputWaitUs, true);
 }
 
-bool SdlHost::WaitForEvent(int64_t deadline_us) {
+bool SdlHost::WaitForEvent(int64_t deadline_us, bool ends_on_quit) {
   for (;;) {
     int64_t now_us = time_.NowMicros();
-    if (now_us >= deadline_us) return false;
+    // A signal cuts SDL's wait short (it does not restart it), so a key wait sees the request at once.
+    if (now_us >= deadline_us || (ends_on_quit && QuitRequested())) return false;
     const int64_t wake_us = present_deferred_ ? std::min(deadline_us, next_present_us_) : deadline_us;
     // SDL waits in whole milliseconds: round up, so a wait never ends before its deadline.
     const auto timeout_ms =
@@ -134,8 +162,8 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
   platform::HostMouse& mouse = machine_->Mouse();
   switch (event.type) {
     case SDL_QUIT:
-      // Closing the window asks the program to end the way its own key does.
-      keyboard.PushExtended(platform::scan::kAltX);
+      // The close button: a quit request, not a key, so that no prompt takes it as typed text.
+      RequestQuit();
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(event);

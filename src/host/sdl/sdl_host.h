@@ -56,8 +56,10 @@ class SdlHost final : public platform::HostLink {
   // Handles `first` (an event already taken from the queue), if given, and every event waiting.
   void PumpEvents(const SDL_Event* first = nullptr);
   // Sleeps until an event comes or the deadline passes, waking to present a frame that is due;
-  // true when an event came (it has been handled).
-  bool WaitForEvent(int64_t deadline_us);
+  // true when an event came (it has been handled). A wait for input also ends on a quit request.
+  bool WaitForEvent(int64_t deadline_us, bool ends_on_quit = false);
+  // The X server went away: one line, and the program ends without another call to the display.
+  [[noreturn]] void DisplayLost(std::string_view display_name);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
   void MoveMouse(int window_x, int window_y);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "host/sdl/sdl_audio_start.h"
+
 namespace talven::host {
 
 namespace {
@@ -20,7 +22,7 @@ void SdlSpeaker::SetTone(int frequency_hz) {
 bool SdlSpeaker::EnsureOpen() {
   if (device_ != 0) return true;
   if (unavailable_) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!StartSdlAudio()) {
     unavailable_ = true;
     return false;
   }

@@ -84,6 +84,11 @@ void SdlWindow::Close() {
   frame_height_ = 0;
 }
 
+void SdlWindow::Abandon() {
+  window_ = nullptr;
+  drawn_surface_ = nullptr;
+}
+
 void SdlWindow::Present(const uint32_t* pixels, int width, int height) {
   if (window_ == nullptr || width <= 0 || height <= 0) return;
   const size_t pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);

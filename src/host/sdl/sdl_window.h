@@ -26,6 +26,8 @@ class SdlWindow {
   // returns false with the reason in *error.
   bool Open(const std::string& title, int scale, bool fullscreen, std::string* error);
   void Close();
+  // Forgets the window without a call to the display, which has gone away.
+  void Abandon();
   bool IsOpen() const { return window_ != nullptr; }
 
   // Shows a frame of width x height pixels, row-major.

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <map>
 #include <system_error>
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_path_map.h"
+#include "platform/text/quoted_text.h"
 
 namespace talven::platform {
 
@@ -54,7 +57,9 @@ bool IsDiskFull(int error_number) {
 
 }  // namespace
 
-DosFiles::DosFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+DosFiles::DosFiles(std::filesystem::path directory)
+    : directory_(std::move(directory)),
+      report_failure_([](std::string_view line) { std::cerr << "talven: " << line << '\n'; }) {}
 
 DosFiles::~DosFiles() {
   for (std::size_t handle = kFirstFileHandle; handle < kHandleCount; ++handle) {
@@ -62,19 +67,33 @@ DosFiles::~DosFiles() {
   }
 }
 
-DosResult<std::filesystem::path> DosFiles::WritablePath(std::string_view name) const {
+DosResult<std::filesystem::path> DosFiles::WritablePath(std::string_view name, std::string* why) const {
+  const auto refuse = [why](uint16_t error, std::string reason) -> DosResult<std::filesystem::path> {
+    if (why != nullptr) *why = std::move(reason);
+    return {{}, error};
+  };
   const DosResult<std::string> dos_name = DosFileName(name);
-  if (!dos_name.Ok()) return {{}, dos_name.error};
+  if (!dos_name.Ok()) {
+    return refuse(dos_name.error,
+                  dos_name.error == dos_error::kAccessDenied
+                      ? "the name of a DOS device, not of a file"
+                      : "not a valid DOS file name (up to 8.3 characters, no path or wildcard)");
+  }
   struct stat status {};
-  if (::stat(directory_.c_str(), &status) != 0) return {{}, dos_error::kPathNotFound};
-  if (IsReadOnly(status)) return {{}, dos_error::kAccessDenied};
+  if (::stat(directory_.c_str(), &status) != 0) return refuse(dos_error::kPathNotFound, std::strerror(errno));
+  if (IsReadOnly(status)) return refuse(dos_error::kAccessDenied, "the directory is read-only");
   const std::optional<std::string> entry = FindEntryIgnoringCase(directory_, dos_name.value);
   if (!entry) return {directory_ / dos_name.value, dos_error::kNone};
   std::filesystem::path path = directory_ / *entry;
-  if (::stat(path.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || IsReadOnly(status))) {
-    return {{}, dos_error::kAccessDenied};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return refuse(dos_error::kAccessDenied, std::strerror(EISDIR));
+    if (IsReadOnly(status)) return refuse(dos_error::kAccessDenied, "the file is read-only");
   }
   return {std::move(path), dos_error::kNone};
+}
+
+void DosFiles::ReportReplacementFailure(std::string_view name, std::string_view why) const {
+  if (report_failure_) report_failure_("cannot write " + QuoteForMessage(name) + ": " + std::string(why));
 }
 
 DosResult<DosHandle> DosFiles::Adopt(int fd, DosAccess access) {
@@ -98,7 +117,7 @@ DosFiles::OpenFile* DosFiles::Lookup(DosHandle handle) {
 void DosFiles::Release(DosHandle handle) { files_[handle] = OpenFile{}; }
 
 DosResult<DosHandle> DosFiles::Create(std::string_view name) {
-  const DosResult<std::filesystem::path> path = WritablePath(name);
+  const DosResult<std::filesystem::path> path = WritablePath(name, nullptr);
   if (!path.Ok()) return {0, path.error};
   const int fd = ::open(path.value.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return {0, ErrorFromErrno(errno)};
@@ -155,18 +174,21 @@ DosResult<uint16_t> DosFiles::Write(DosHandle handle, std::span<const uint8_t> b
   }
   std::size_t allowed = bytes.size();
   if (free_disk_bytes_) allowed = static_cast<std::size_t>(std::min<uint64_t>(allowed, *free_disk_bytes_));
+  int failure = allowed < bytes.size() ? ENOSPC : 0;
   std::size_t done = 0;
   while (done < allowed) {
     const ssize_t count = ::write(file->fd, bytes.data() + done, allowed - done);
     if (count < 0) {
       if (errno == EINTR) continue;
-      if (IsDiskFull(errno)) break;
-      if (done == 0) return {0, dos_error::kWriteFault};
+      failure = errno;
       break;
     }
     done += static_cast<std::size_t>(count);
   }
   if (free_disk_bytes_) *free_disk_bytes_ -= done;
+  if (failure != 0 && !file->replacement_target.empty())
+    ReportReplacementFailure(file->replacement_target.filename().string(), std::strerror(failure));
+  if (failure != 0 && !IsDiskFull(failure) && done == 0) return {0, dos_error::kWriteFault};
   return {static_cast<uint16_t>(done), dos_error::kNone};
 }
 
@@ -195,8 +217,12 @@ uint16_t DosFiles::SetDeviceInformation(DosHandle handle, uint16_t information) 
 }
 
 DosResult<DosHandle> DosFiles::CreateReplacement(std::string_view name) {
-  const DosResult<std::filesystem::path> target = WritablePath(name);
-  if (!target.Ok()) return {0, target.error};
+  std::string why;
+  const DosResult<std::filesystem::path> target = WritablePath(name, &why);
+  if (!target.Ok()) {
+    ReportReplacementFailure(name, why);
+    return {0, target.error};
+  }
   struct stat target_status {};
   const bool target_exists = ::stat(target.value.c_str(), &target_status) == 0;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
@@ -207,6 +233,7 @@ DosResult<DosHandle> DosFiles::CreateReplacement(std::string_view name) {
     const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      ReportReplacementFailure(name, std::strerror(errno));
       return {0, ErrorFromErrno(errno)};
     }
     // The new file keeps the permissions the old one was given.
@@ -214,12 +241,14 @@ DosResult<DosHandle> DosFiles::CreateReplacement(std::string_view name) {
     const DosResult<DosHandle> handle = Adopt(fd, DosAccess::kReadWrite);
     if (!handle.Ok()) {
       ::unlink(temporary.c_str());
+      ReportReplacementFailure(name, std::strerror(EMFILE));
       return handle;
     }
     files_[handle.value].replacement_temporary = std::move(temporary);
     files_[handle.value].replacement_target = target.value;
     return handle;
   }
+  ReportReplacementFailure(name, "no free temporary name in the directory");
   return {0, dos_error::kAccessDenied};
 }
 
@@ -230,15 +259,18 @@ uint16_t DosFiles::CommitReplacement(DosHandle handle) {
   const std::filesystem::path temporary = std::move(file->replacement_temporary);
   const std::filesystem::path target = std::move(file->replacement_target);
   const bool closed = ::close(file->fd) == 0;
+  const int close_error = errno;
   Release(handle);
   if (!closed) {
     ::unlink(temporary.c_str());
+    ReportReplacementFailure(target.filename().string(), std::strerror(close_error));
     return dos_error::kWriteFault;
   }
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const uint16_t error = ErrorFromErrno(errno);
+    const int rename_error = errno;
     ::unlink(temporary.c_str());
-    return error;
+    ReportReplacementFailure(target.filename().string(), std::strerror(rename_error));
+    return ErrorFromErrno(rename_error);
   }
   return dos_error::kNone;
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,6 +72,11 @@ class DosFiles {
   DosResult<DosHandle> CreateReplacement(std::string_view name);
   // Close the handle and put the file in place; on an error the temporary file is removed.
   uint16_t CommitReplacement(DosHandle handle);
+  // The program only learns DOS's error code of a failed replacement (or a short write), so the system's
+  // reason is said here, in one line ("cannot write 'X.GIF': No space left on device"): by default on
+  // standard error.
+  using FailureReport = std::function<void(std::string_view line)>;
+  void SetReplacementFailureReport(FailureReport report) { report_failure_ = std::move(report); }
 
   // The regular files whose DOS names match the pattern ("*.GIF"), sorted by name (AH=4Eh/4Fh).
   std::vector<DosDirectoryEntry> FindFiles(std::string_view pattern) const;
@@ -93,8 +99,10 @@ class DosFiles {
     std::filesystem::path replacement_target;
   };
 
-  // The host path a new or existing file of that DOS name is at, or the DOS error.
-  DosResult<std::filesystem::path> WritablePath(std::string_view name) const;
+  // The host path a new or existing file of that DOS name is at, or the DOS error and, in *why, the
+  // reason in the system's words.
+  DosResult<std::filesystem::path> WritablePath(std::string_view name, std::string* why) const;
+  void ReportReplacementFailure(std::string_view name, std::string_view why) const;
   DosResult<DosHandle> Adopt(int fd, DosAccess access);
   OpenFile* Lookup(DosHandle handle);
   void Release(DosHandle handle);
@@ -104,6 +112,7 @@ class DosFiles {
   uint32_t largest_free_block_ = kDefaultLargestFreeBlock;
   std::optional<uint64_t> free_disk_bytes_;
   uint32_t temporary_counter_ = 0;
+  FailureReport report_failure_;
 };
 
 }  // namespace talven::platform

@@ -14,6 +14,7 @@
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
+#include "platform/quit_request.h"
 
 extern char** environ;
 
@@ -71,8 +72,10 @@ int OpenProcessDescriptor(int pid) {
 
 }  // namespace
 
-ProgramExec::ProgramExec(HostLink& host, DosFiles& files, CommandInterpreter::Console console)
+ProgramExec::ProgramExec(HostLink& host, ProgramExit& program_exit, DosFiles& files,
+                         CommandInterpreter::Console console)
     : host_(host),
+      program_exit_(program_exit),
       files_(files),
       interpreter_(files, std::move(console)),
       paths_(DosPathMap::DefaultDrivesDirectory()),
@@ -150,6 +153,12 @@ int ProgramExec::WaitForChild(int pid) {
   int status = 0;
   for (;;) {
     host_.Service();
+    if (host_.QuitRequested()) {
+      // The child was started as part of this program and goes with it; it is not waited for, so one
+      // that ignores the request cannot hold the end back.
+      ::kill(pid, SIGTERM);
+      EndIfQuitRequested(host_, program_exit_);
+    }
     const pid_t waited = waitpid(pid, &status, WNOHANG);
     if (waited == pid) break;
     if (waited < 0 && errno != EINTR) {

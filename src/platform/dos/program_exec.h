@@ -9,6 +9,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path_map.h"
 #include "platform/host_link.h"
+#include "platform/program_exit.h"
 
 namespace talven::platform {
 
@@ -17,7 +18,8 @@ namespace talven::platform {
 // is the built-in command interpreter, carried out in this process; this system's own programs
 // ("TALVIEW.EXE") are found beside the running executable; any other DOS path is mapped to a Linux
 // file by DosPathMap. While a child runs, the host keeps being serviced (the capture runs on, the
-// window stays alive) and is told that the child has the screen and the keyboard.
+// window stays alive) and is told that the child has the screen and the keyboard; a quit request of the
+// host ends the child (SIGTERM) and the program.
 class ProgramExec {
  public:
   static constexpr std::string_view kCommandInterpreter = "\\COMMAND.COM";
@@ -26,7 +28,8 @@ class ProgramExec {
 
   // The programs run in the current directory of the file services; the interpreter writes what it
   // does not redirect to the console.
-  ProgramExec(HostLink& host, DosFiles& files, CommandInterpreter::Console console);
+  ProgramExec(HostLink& host, ProgramExit& program_exit, DosFiles& files,
+              CommandInterpreter::Console console);
 
   // Runs the program with the command tail (split at blanks into its arguments) and waits for it to
   // end. Returns 0 when it ran, whatever it returned itself, or the DOS error code: 2 when there is
@@ -55,6 +58,7 @@ class ProgramExec {
   int WaitForChild(int pid);
 
   HostLink& host_;
+  ProgramExit& program_exit_;
   DosFiles& files_;
   CommandInterpreter interpreter_;
   DosPathMap paths_;

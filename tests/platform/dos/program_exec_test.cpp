@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/headless/virtual_time_base.h"
 #include "support/scratch_directory.h"
 #include "support/test_child.h"
+#include "support/throwing_exit.h"
 
 namespace talven::platform {
 namespace {
@@ -69,9 +71,10 @@ class ProgramExecTest : public ::testing::Test {
   testing::ScratchDirectory programs;
   testing::ScratchDirectory drives;
   RecordingHost host;
+  testing::ThrowingExit exit;
   DosFiles files;
   std::vector<std::string> console;
-  ProgramExec exec{host, files, [this](std::string_view line) { console.emplace_back(line); }};
+  ProgramExec exec{host, exit, files, [this](std::string_view line) { console.emplace_back(line); }};
 };
 
 TEST_F(ProgramExecTest, ViewerIsFoundBesideTheProgramAndRunsInTheCurrentDirectoryWithoutArguments) {
@@ -142,6 +145,23 @@ TEST_F(ProgramExecTest, HostIsServicedAndToldWhileTheChildRuns) {
   EXPECT_EQ(exec.LoadAndExecute("talview.exe", ""), 0);
   EXPECT_EQ(host.child_changes, (std::vector<bool>{true, false}));
   EXPECT_GE(host.service_calls_while_child_runs, 2);
+}
+
+// A quit request of the host ends the program from the wait, and the child it started goes with it.
+TEST_F(ProgramExecTest, AQuitRequestEndsTheChildAndTheProgram) {
+  InstallChild(programs.Path() / "talview");
+  const ChildEnvironment sleep("TEST_CHILD_SLEEP_MS", "60000");
+  host.RequestQuit();
+  try {
+    exec.LoadAndExecute("talview.exe", "");
+    FAIL() << "the wait for the child went on";
+  } catch (const testing::ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 0);
+  }
+  int status = 0;
+  ASSERT_GT(waitpid(-1, &status, 0), 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 TEST_F(ProgramExecTest, BuiltInInterpreterWritesTheListingAndAMissingOneGivesError2) {
