@@ -67,6 +67,7 @@ void SdlHost::Service() {
   if (now_us >= next_service_us_) {
     next_service_us_ = now_us + kServiceIntervalUs;
     PumpEvents();
+    speaker_.Watch(now_us);
   }
   FollowDriverPointer();
   // Looked at on every call (it is one comparison): a change is shown as soon as it is made, unless
@@ -95,6 +96,8 @@ bool SdlHost::WaitForEvent(int64_t deadline_us) {
   for (;;) {
     int64_t now_us = time_.NowMicros();
     if (now_us >= deadline_us) return false;
+    // A key wait may last long, and a tone may sound through it.
+    speaker_.Watch(now_us);
     const int64_t wake_us = present_deferred_ ? std::min(deadline_us, next_present_us_) : deadline_us;
     // SDL waits in whole milliseconds: round up, so a wait never ends before its deadline.
     const auto timeout_ms =
@@ -111,7 +114,7 @@ bool SdlHost::WaitForEvent(int64_t deadline_us) {
   }
 }
 
-void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz); }
+void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz, time_.NowMicros()); }
 
 void SdlHost::ChildProgramRunning(bool running) {
   window_.SetHidden(running);

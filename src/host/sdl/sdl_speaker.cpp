@@ -12,18 +12,15 @@ constexpr int16_t kAmplitude = 6000;    // well below full scale: a speaker, not
 
 SdlSpeaker::~SdlSpeaker() { Close(); }
 
-void SdlSpeaker::SetTone(int frequency_hz) {
+void SdlSpeaker::SetTone(int frequency_hz, int64_t now_us) {
   tone_hz_.store(frequency_hz > 0 ? frequency_hz : 0, std::memory_order_relaxed);
-  if (frequency_hz > 0) EnsureOpen();
+  if (frequency_hz > 0) recovery_.ToneWanted(now_us);
 }
 
-bool SdlSpeaker::EnsureOpen() {
-  if (device_ != 0) return true;
-  if (unavailable_) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    unavailable_ = true;
-    return false;
-  }
+bool SdlSpeaker::OpenDevice() {
+  // The subsystem is started afresh with each device, so one reopened after its server restarted
+  // finds the new server.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_started_ = true;
   SDL_AudioSpec wanted{};
   wanted.freq = kOutputRateHz;
@@ -35,8 +32,7 @@ bool SdlSpeaker::EnsureOpen() {
   SDL_AudioSpec obtained{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    unavailable_ = true;
-    Close();
+    CloseDevice();
     return false;
   }
   rate_hz_ = obtained.freq;  // the callback does not run before the device is unpaused
@@ -44,11 +40,16 @@ bool SdlSpeaker::EnsureOpen() {
   return true;
 }
 
-void SdlSpeaker::Close() {
+void SdlSpeaker::CloseDevice() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   device_ = 0;
   if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_started_ = false;
+}
+
+// SDL marks an output whose server went away as stopped, and plays nothing on it from then on.
+bool SdlSpeaker::DeviceLost() {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 void SdlSpeaker::FillCallback(void* self, uint8_t* stream, int length_bytes) {
