@@ -65,10 +65,10 @@ av_start_pulse() {
 # The sound server dies as a crashed one would (with the monitor's reader); it stays away until
 # av_start_pulse starts it again on the same socket.
 av_kill_pulse() {
-  kill -KILL "$AV_PULSE_PID" 2>/dev/null
-  wait "$AV_PULSE_PID" 2>/dev/null
-  kill "$AV_KEEP_PID" 2>/dev/null
-  wait "$AV_KEEP_PID" 2>/dev/null
+  kill -KILL "$AV_PULSE_PID" 2>/dev/null || true
+  wait "$AV_PULSE_PID" 2>/dev/null || true
+  kill "$AV_KEEP_PID" 2>/dev/null || true
+  wait "$AV_KEEP_PID" 2>/dev/null || true
   AV_PULSE_PID="" AV_KEEP_PID=""
 }
 

@@ -35,7 +35,7 @@ bool SdlSpeaker::OpenDevice() {
     CloseDevice();
     return false;
   }
-  rate_hz_ = obtained.freq;  // the callback does not run before the device is unpaused
+  rate_hz_.store(obtained.freq, std::memory_order_release);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -59,13 +59,14 @@ void SdlSpeaker::FillCallback(void* self, uint8_t* stream, int length_bytes) {
 
 void SdlSpeaker::Fill(int16_t* samples, int count) {
   const int tone_hz = tone_hz_.load(std::memory_order_relaxed);
+  const int rate_hz = rate_hz_.load(std::memory_order_acquire);
   // Tones above half the output rate cannot be played; they are as inaudible as the real ones were.
-  if (tone_hz == 0 || rate_hz_ <= 0 || tone_hz * 2 >= rate_hz_) {
+  if (tone_hz == 0 || rate_hz <= 0 || tone_hz * 2 >= rate_hz) {
     for (int i = 0; i < count; ++i) samples[i] = 0;
     phase_ = 0.0;
     return;
   }
-  const double step = static_cast<double>(tone_hz) / rate_hz_;
+  const double step = static_cast<double>(tone_hz) / rate_hz;
   for (int i = 0; i < count; ++i) {
     samples[i] = phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
     phase_ += step;

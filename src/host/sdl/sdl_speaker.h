@@ -34,9 +34,10 @@ class SdlSpeaker final : private OutputDeviceRecovery::Device {
   std::atomic<int> tone_hz_{0};
   uint32_t device_ = 0;
   bool subsystem_started_ = false;
-  // Audio thread only, once the device runs.
-  int rate_hz_ = 0;
-  double phase_ = 0.0;  // position in the current period, 0..1
+  // The device's rate, set by the program's thread as it opens the device, read by SDL's audio thread,
+  // which may already run then.
+  std::atomic<int> rate_hz_{0};
+  double phase_ = 0.0;  // position in the current period, 0..1; the audio thread's only
 };
 
 }  // namespace talven::host
