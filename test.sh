@@ -33,13 +33,15 @@ logs=$(mktemp -d /tmp/talven-test-logs.XXXXXX)
 lint=$!
 (step "sanitizer runs" nice -n 19 "$root/scripts/test-sanitizers.sh") >"$logs/sanitizers.log" 2>&1 &
 sanitizers=$!
+(step "thread sanitizer runs" nice -n 19 "$root/scripts/test-tsan.sh") >"$logs/tsan.log" 2>&1 &
+tsan=$!
 # When a test fails, the script ends at once and takes the background work down with it.
 stop_tree() {
   local pid=$1 child
   for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do stop_tree "$child"; done
   kill "$pid" 2>/dev/null || true
 }
-trap 'stop_tree "$lint"; stop_tree "$sanitizers"; rm -rf "$logs"' EXIT
+trap 'stop_tree "$lint"; stop_tree "$sanitizers"; stop_tree "$tsan"; rm -rf "$logs"' EXIT
 
 (
   cd "$build_dir"
@@ -48,7 +50,7 @@ trap 'stop_tree "$lint"; stop_tree "$sanitizers"; rm -rf "$logs"' EXIT
 )
 # A background step's whole log when it failed; its summary when it passed.
 failed=()
-for job in lint sanitizers; do
+for job in lint sanitizers tsan; do
   pid=${!job}
   if wait "$pid"; then
     grep -E "^test\.sh: |tests passed|runs clean" "$logs/$job.log" || true

@@ -4,6 +4,8 @@
 #   av_start            starts both; exports DISPLAY, XDG_RUNTIME_DIR, SDL_VIDEODRIVER, SDL_AUDIODRIVER
 #                       (the screen is AV_SCREEN, default 1024x768x24)
 #   av_stop             stops exactly the processes av_start started, by PID, and removes its files
+#   av_kill_pulse, av_start_pulse LOG
+#                       kill the sound server as a crash would, and start it again (log in AV_DIR/LOG)
 #   av_play_tone HZ S   plays a sine of HZ hertz for S seconds into the sink (background; AV_TONE_PID)
 # Whatever is played into the sink "vsink" is heard on the default capture source (its monitor).
 # Needs: Xvfb, pulseaudio, pactl, parec, pacat (pulseaudio-utils), python3 for the tone.
@@ -35,15 +37,23 @@ av_start() {
   DISPLAY=":$(head -1 "$AV_DIR/display")"
   export DISPLAY
 
+  av_start_pulse pulse.log || return 1
+  export SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=x11
+}
+
+# The sound server with its null sink, the defaults on it and a prompt reader of its monitor; the log
+# goes to the given file in AV_DIR.
+av_start_pulse() {
+  local log=$1 _
   pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
-    --use-pid-file=no --disable-shm=yes --log-target=file:"$AV_DIR/pulse.log" \
+    --use-pid-file=no --disable-shm=yes --log-target=file:"$AV_DIR/$log" \
     --load="module-native-protocol-unix auth-anonymous=1" \
     --load="module-null-sink sink_name=vsink rate=48000" &
   AV_PULSE_PID=$!
   for _ in $(seq 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
   if ! pactl info >/dev/null 2>&1; then
     echo "av_start: PulseAudio did not start:" >&2
-    cat "$AV_DIR/pulse.log" >&2
+    cat "$AV_DIR/$log" >&2
     return 1
   fi
   pactl set-default-sink vsink
@@ -52,7 +62,16 @@ av_start() {
   parec -d vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 &
   AV_KEEP_PID=$!
   timeout 5 sh -c 'parec -d vsink.monitor --latency-msec=10 --raw 2>/dev/null | head -c 1 >/dev/null'
-  export SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=x11
+}
+
+# The sound server dies as a crashed one would (with the monitor's reader); it stays away until
+# av_start_pulse starts it again on the same socket.
+av_kill_pulse() {
+  kill -KILL "$AV_PULSE_PID" 2>/dev/null || true
+  wait "$AV_PULSE_PID" 2>/dev/null || true
+  kill "$AV_KEEP_PID" 2>/dev/null || true
+  wait "$AV_KEEP_PID" 2>/dev/null || true
+  AV_PULSE_PID="" AV_KEEP_PID=""
 }
 
 av_play_tone() {

@@ -24,7 +24,7 @@ void AudioCaptureQueue::Push(std::span<const uint8_t> samples, int64_t arrival_u
 
   const size_t head = stamp_head_.load(std::memory_order_relaxed);
   if (head - stamp_tail_.load(std::memory_order_acquire) < kStampCapacity) {
-    stamps_[head % kStampCapacity] = {arrival_us, end};
+    stamps_[head % kStampCapacity] = {arrival_us, end, static_cast<int64_t>(samples.size())};
     stamp_head_.store(head + 1, std::memory_order_release);
   }
   // A full stamp queue drops this stamp: the clock only needs some of them.

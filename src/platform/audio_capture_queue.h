@@ -15,6 +15,9 @@ class AudioCaptureQueue {
   struct Stamp {
     int64_t arrival_us;    // when the block arrived, on the device clock
     int64_t end_position;  // number of samples delivered up to and including the block
+    // The block's own length. Stamps may have been dropped before this one (a consumer away for
+    // seconds), so the distance from the previous stamp's end is no block length.
+    int64_t length;
   };
   struct CopyResult {
     int64_t lost = 0;     // asked for but already overwritten

@@ -77,7 +77,7 @@ void LiveAudioSource::Stop() {
 void LiveAudioSource::TakeStamps() {
   AudioCaptureQueue::Stamp stamp{};
   while (queue_.PopStamp(stamp)) {
-    if (stamp.end_position > last_stamp_end_) last_block_ = stamp.end_position - last_stamp_end_;
+    if (stamp.length > 0) last_block_ = stamp.length;
     last_stamp_end_ = stamp.end_position;
     clock_.Feed(stamp.arrival_us, stamp.end_position);
   }

@@ -93,7 +93,7 @@ class LiveAudioSource : public AudioSource {
   bool running_ = false;
   bool aligned_ = false;
   int seen_resyncs_ = 0;
-  int64_t last_block_ = 0;
+  int64_t last_block_ = 0;  // length of the latest buffer: the unit the stream is aligned to
   int64_t last_stamp_end_ = 0;
   int64_t device_offset_ = 0;  // device position of stream position 0
   int64_t last_due_ = 0;

@@ -95,7 +95,7 @@ e2e_keys() {
 }
 
 # Records the sound output sink for the given milliseconds as 48 kHz mono s16; prints
-# "<peak> <frequency from zero crossings>".
+# "<peak> <frequency from the half periods>".
 e2e_record_output() {
   local milliseconds=$1 file=$E2E_ARTIFACTS/$2
   parec -d vsink.monitor --latency-msec=20 --channels=1 --format=s16le --rate=48000 --raw 2>/dev/null \
@@ -107,11 +107,20 @@ samples.frombytes(open(sys.argv[1], "rb").read())
 if sys.byteorder != "little":
     samples.byteswap()
 peak = max((abs(s) for s in samples), default=0)
-# The frequency from the span between the first and the last zero crossing: on a busy machine the tone
-# may start or stop inside the recording, and the silence around it holds no cycles.
-crossings = [i for i, (a, b) in enumerate(zip(samples, samples[1:])) if (a < 0) != (b < 0)]
-span_s = (crossings[-1] - crossings[0]) / 48000 if len(crossings) > 1 else 0
-print(peak, round((len(crossings) - 1) / 2 / span_s) if span_s else 0)
+# The frequency from the mean length of the half periods that run from one sign change to the next:
+# a loaded machine may leave gaps of silence (exact zeros) in the output, and the halves they cut
+# short are left out.
+halves = []
+before, sign, length = 0, 0, 0  # the sign before the current run, the run's sign and length
+for s in samples:
+    now = (s > 0) - (s < 0)
+    if now == sign:
+        length += 1
+        continue
+    if sign != 0 and before == -sign and now == -sign:
+        halves.append(length)
+    before, sign, length = sign, now, 1
+print(peak, round(48000 * len(halves) / (2 * sum(halves))) if halves else 0)
 PY
 }
 

@@ -19,22 +19,6 @@ tone_frames_after() {
 }
 last_frame() { tail -1 "$FRAME_LOG" | awk '{print $2}'; }
 
-# Starts the sound server again exactly as av_start did, on the same socket.
-restart_pulse() {
-  pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
-    --use-pid-file=no --disable-shm=yes --log-target=file:"$AV_DIR/pulse2.log" \
-    --load="module-native-protocol-unix auth-anonymous=1" \
-    --load="module-null-sink sink_name=vsink rate=48000" &
-  AV_PULSE_PID=$!
-  local _
-  for _ in $(seq 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-  pactl info >/dev/null 2>&1 || e2e_fail "PulseAudio did not start again"
-  pactl set-default-sink vsink
-  pactl set-default-source vsink.monitor
-  parec -d vsink.monitor --latency-msec=10 --raw >/dev/null 2>&1 &
-  AV_KEEP_PID=$!
-}
-
 # Waits up to the given seconds for the given number of frames of a tone from the given frame on.
 wait_tone_frames() {
   local first=$1 hz=$2 wanted=$3 seconds=$4 _
@@ -56,11 +40,7 @@ wait "$AV_TONE_PID" 2>/dev/null
 AV_TONE_PID=""
 
 # The server dies as a crashed one would, and stays away for a few seconds.
-kill -KILL "$AV_PULSE_PID"
-wait "$AV_PULSE_PID" 2>/dev/null
-kill "$AV_KEEP_PID" 2>/dev/null
-wait "$AV_KEEP_PID" 2>/dev/null
-AV_PULSE_PID="" AV_KEEP_PID=""
+av_kill_pulse
 frames_before=$(last_frame)
 sleep 4
 kill -0 "$E2E_PROGRAM_PID" 2>/dev/null || e2e_fail "the program ended when the sound server went away"
@@ -70,7 +50,7 @@ grep -q 'sound input lost' "$E2E_ARTIFACTS/talven.stderr.log" \
   || e2e_fail "no line said that the sound input was lost"
 e2e_screenshot without-server.png >/dev/null
 
-restart_pulse
+av_start_pulse pulse2.log || e2e_fail "PulseAudio did not start again"
 restarted_at=$(last_frame)
 av_play_tone "$SECOND_TONE_HZ" 10
 wait_tone_frames "$restarted_at" "$SECOND_TONE_HZ" 3 15 || e2e_fail "the tone was not seen again after the restart"

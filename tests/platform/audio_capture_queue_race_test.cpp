@@ -6,6 +6,12 @@
 
 #include "platform/audio_capture_queue.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TALVEN_THREAD_SANITIZER
+#endif
+#endif
+
 namespace talven::platform {
 namespace {
 
@@ -13,7 +19,13 @@ namespace {
 // every sample a copy reports as valid must be the one asked for, never its replacement.
 TEST(AudioCaptureQueueRace, OverwrittenSamplesAreNeverReportedValid) {
   constexpr int64_t kCapacity = 1 << 12;
+  // ThreadSanitizer checks the ordering of every access rather than waiting for a torn value to show,
+  // and makes each access many times slower: a thirtieth of the copies do there.
+#ifdef TALVEN_THREAD_SANITIZER
+  constexpr int kCopies = 100'000;
+#else
   constexpr int kCopies = 3'000'000;
+#endif
   AudioCaptureQueue queue(kCapacity);
   // A sample's value names the pass of the ring it belongs to.
   const auto expected = [](int64_t position) { return static_cast<uint8_t>((position >> 12) & 0xFF); };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ using capture_testing::StreamByte;
 constexpr int kBufferSamples = 256;
 constexpr int kHalf = 4096;
 
-// A capture device on the rig's stepped time: 256-sample buffers from its first arrival on, none while
-// it is gone. It can be reopened only once it is back.
+// A capture device on the rig's stepped time: 256-sample buffers from its first arrival on. When its
+// sound server goes away the stream is broken for good, as a real one is: nothing more comes, even
+// once the server is back, until the source reopens it, which it can only do while the server is up.
 class FakeDeviceSource final : public LiveAudioSource {
  public:
   FakeDeviceSource(SteppedTimeBase& time, int64_t first_arrival_us)
@@ -35,17 +37,21 @@ class FakeDeviceSource final : public LiveAudioSource {
 
   void DeliverUntil(int64_t now_us) {
     while (next_arrival_us_ <= now_us) {
-      if (open_ && !gone) {
+      if (gone) open_ = false;
+      if (open_) {
         std::vector<uint8_t> samples(kBufferSamples);
         for (int i = 0; i < kBufferSamples; ++i) samples[static_cast<size_t>(i)] = StreamByte(delivered_ + i);
         delivered_ += kBufferSamples;
         Queue().Push(samples, next_arrival_us_);
       }
-      next_arrival_us_ += static_cast<int64_t>(kBufferSamples * 1e6 / kDeviceRateHz);
+      next_arrival_us_ += static_cast<int64_t>(kBufferSamples * 1e6 / rate_hz);
     }
   }
 
+  int64_t Delivered() const { return delivered_; }
+
   bool gone = false;
+  double rate_hz = kDeviceRateHz;  // the device's true rate, which may drift from what it was opened at
   int reopen_calls = 0;
   std::vector<std::string> notices;
 
@@ -54,7 +60,10 @@ class FakeDeviceSource final : public LiveAudioSource {
     time_.Advance(micros);
     return true;
   }
-  bool DeviceLost() override { return gone; }
+  bool DeviceLost() override {
+    if (gone) open_ = false;
+    return !open_;
+  }
   void CloseDevice() override { open_ = false; }
   bool ReopenDevice(std::string& why) override {
     ++reopen_calls;
@@ -87,9 +96,10 @@ struct FakeDeviceCapture {
     return std::all_of(Half(), Half() + kHalf,
                        [](uint8_t sample) { return sample == AudioSource::kSilence; });
   }
-  // Whether the half is a run of the device's own stream (wherever it starts).
+  // Whether the half is a run of the device's own stream (from anywhere in its last 200,000 samples).
   bool HalfIsDeviceStream() const {
-    for (int64_t first = 0; first < 200'000; ++first) {
+    for (int64_t first = std::max<int64_t>(0, source->Delivered() - 200'000); first < source->Delivered();
+         ++first) {
       if (Half()[0] != StreamByte(first) || Half()[1] != StreamByte(first + 1)) continue;
       bool match = true;
       for (int i = 2; i < kHalf && match; ++i) match = Half()[i] == StreamByte(first + i);
@@ -174,6 +184,74 @@ TEST(AudioLiveSourceRecoveryTest, InputThatDropsOutGoesOnWithSilenceAndComesBack
   EXPECT_EQ(live.source->notices[1], "sound input back");
   EXPECT_GE(stream_halves, 6) << "the device's sound is back in the halves";
   EXPECT_EQ(live.rig.output.str(), "");
+}
+
+// The program may leave the count unread for many minutes (the 640x480 page-full prompt waiting for a
+// name) while the device delivers, drifts, goes away and comes back. Only the first seconds of such a
+// hold leave time stamps (the stamp queue is full after that), so the first buffer after the hold
+// ends far from the last stamp the clock saw, and the clock may well start afresh on it. The next
+// wait sees halves again at once, never a count that stands still (which the wait takes for a dead
+// transfer), and the device's sound comes back in them.
+TEST(AudioLiveSourceRecoveryTest, HalvesComeAtOnceAfterALongHoldWhateverTheDeviceDidMeanwhile) {
+  constexpr int64_t kMinute = 60'000'000;
+  constexpr int64_t kHold = 14 * kMinute;
+  struct Case {
+    const char* what;
+    int64_t gone_from_us;  // into the hold; -1: never gone
+    int64_t back_at_us;    // into the hold (past its end: after it)
+    double drift;          // of the device's rate during the hold
+  };
+  for (const Case c : {
+           Case{"a steady device", -1, -1, 0.0},
+           Case{"a device that runs 500 ppm slower during the hold", -1, -1, -500e-6},
+           Case{"a server restarted during the hold", 5 * kMinute, 5 * kMinute + 3'000'000, 0.0},
+           Case{"a server restarted in the hold's first seconds", 2'000'000, 5'000'000, 0.0},
+           Case{"a server restarted in the hold's first minute", 20'000'000, 25'000'000, 0.0},
+           Case{"a server still away when the hold ends", 5 * kMinute, kHold + 3'000'000, 0.0},
+       }) {
+    SCOPED_TRACE(c.what);
+    FakeDeviceCapture live(30'000);
+    live.capture.StartCapture();
+    for (int frame = 0; frame < 20; ++frame) live.capture.WaitForHalf();
+    ASSERT_TRUE(live.HalfIsDeviceStream());
+
+    const int64_t hold_start_us = live.Now();
+    // What happens in the hold, in order: the drift begins once the hold is a minute old (well after
+    // the clock last saw a buffer), the server goes and comes back.
+    std::vector<std::pair<int64_t, std::function<void()>>> events{
+        {kMinute, [&] { live.source->rate_hz = LiveAudioSource::kDeviceRateHz * (1.0 + c.drift); }}};
+    if (c.gone_from_us >= 0) {
+      events.emplace_back(c.gone_from_us, [&] { live.source->gone = true; });
+      events.emplace_back(c.back_at_us, [&] { live.source->gone = false; });
+    }
+    events.emplace_back(kHold, [] {});
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [into_hold_us, event] : events) {
+      if (into_hold_us > kHold) break;
+      live.rig.host.Stepped().Advance(into_hold_us - (live.Now() - hold_start_us));
+      event();
+    }
+
+    int stream_halves = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      if (c.gone_from_us >= 0 && live.Now() - hold_start_us >= c.back_at_us) live.source->gone = false;
+      const int64_t before_us = live.Now();
+      bool ended = false;
+      try {
+        live.capture.WaitForHalf();
+      } catch (const ProgramEnded&) {
+        ended = true;
+      }
+      EXPECT_FALSE(ended) << "the wait ended the program " << frame << " frames after the hold";
+      EXPECT_LT(live.Now() - before_us, 1'000'000) << "frame " << frame << " after the hold";
+      if (ended) break;
+      if (frame >= 40 && live.HalfIsDeviceStream()) ++stream_halves;
+    }
+    EXPECT_EQ(live.rig.output.str(), "");
+    EXPECT_FALSE(live.source->DeviceIsLost());
+    EXPECT_EQ(stream_halves, 20) << "the device's sound is back in the halves";
+  }
 }
 
 }  // namespace

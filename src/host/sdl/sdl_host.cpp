@@ -94,6 +94,7 @@ void SdlHost::Service() {
   if (now_us >= next_service_us_) {
     next_service_us_ = now_us + kServiceIntervalUs;
     PumpEvents();
+    speaker_.Watch(now_us);
   }
   FollowDriverPointer();
   // Looked at on every call (it is one comparison): a change is shown as soon as it is made, unless
@@ -123,6 +124,8 @@ bool SdlHost::WaitForEvent(int64_t deadline_us, bool ends_on_quit) {
     int64_t now_us = time_.NowMicros();
     // A signal cuts SDL's wait short (it does not restart it), so a key wait sees the request at once.
     if (now_us >= deadline_us || (ends_on_quit && QuitRequested())) return false;
+    // A key wait may last long, and a tone may sound through it.
+    speaker_.Watch(now_us);
     const int64_t wake_us = present_deferred_ ? std::min(deadline_us, next_present_us_) : deadline_us;
     // SDL waits in whole milliseconds: round up, so a wait never ends before its deadline.
     const auto timeout_ms =
@@ -139,7 +142,7 @@ bool SdlHost::WaitForEvent(int64_t deadline_us, bool ends_on_quit) {
   }
 }
 
-void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz); }
+void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz, time_.NowMicros()); }
 
 void SdlHost::ChildProgramRunning(bool running) {
   window_.SetHidden(running);

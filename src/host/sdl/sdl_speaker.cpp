@@ -14,18 +14,15 @@ constexpr int16_t kAmplitude = 6000;    // well below full scale: a speaker, not
 
 SdlSpeaker::~SdlSpeaker() { Close(); }
 
-void SdlSpeaker::SetTone(int frequency_hz) {
+void SdlSpeaker::SetTone(int frequency_hz, int64_t now_us) {
   tone_hz_.store(frequency_hz > 0 ? frequency_hz : 0, std::memory_order_relaxed);
-  if (frequency_hz > 0) EnsureOpen();
+  if (frequency_hz > 0) recovery_.ToneWanted(now_us);
 }
 
-bool SdlSpeaker::EnsureOpen() {
-  if (device_ != 0) return true;
-  if (unavailable_) return false;
-  if (!StartSdlAudio()) {
-    unavailable_ = true;
-    return false;
-  }
+bool SdlSpeaker::OpenDevice() {
+  // The subsystem is started afresh with each device, so one reopened after its server restarted
+  // finds the new server.
+  if (!StartSdlAudio()) return false;
   subsystem_started_ = true;
   SDL_AudioSpec wanted{};
   wanted.freq = kOutputRateHz;
@@ -37,20 +34,24 @@ bool SdlSpeaker::EnsureOpen() {
   SDL_AudioSpec obtained{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    unavailable_ = true;
-    Close();
+    CloseDevice();
     return false;
   }
-  rate_hz_ = obtained.freq;  // the callback does not run before the device is unpaused
+  rate_hz_.store(obtained.freq, std::memory_order_release);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
-void SdlSpeaker::Close() {
+void SdlSpeaker::CloseDevice() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   device_ = 0;
   if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_started_ = false;
+}
+
+// SDL marks an output whose server went away as stopped, and plays nothing on it from then on.
+bool SdlSpeaker::DeviceLost() {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 void SdlSpeaker::FillCallback(void* self, uint8_t* stream, int length_bytes) {
@@ -60,13 +61,14 @@ void SdlSpeaker::FillCallback(void* self, uint8_t* stream, int length_bytes) {
 
 void SdlSpeaker::Fill(int16_t* samples, int count) {
   const int tone_hz = tone_hz_.load(std::memory_order_relaxed);
+  const int rate_hz = rate_hz_.load(std::memory_order_acquire);
   // Tones above half the output rate cannot be played; they are as inaudible as the real ones were.
-  if (tone_hz == 0 || rate_hz_ <= 0 || tone_hz * 2 >= rate_hz_) {
+  if (tone_hz == 0 || rate_hz <= 0 || tone_hz * 2 >= rate_hz) {
     for (int i = 0; i < count; ++i) samples[i] = 0;
     phase_ = 0.0;
     return;
   }
-  const double step = static_cast<double>(tone_hz) / rate_hz_;
+  const double step = static_cast<double>(tone_hz) / rate_hz;
   for (int i = 0; i < count; ++i) {
     samples[i] = phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
     phase_ += step;
