@@ -30,6 +30,10 @@ enum OptionId : int {
   kUtc,
   kGifPalette,
   kNoMouse,
+  kGrab,
+  kGrabEvery,
+  kGrabKeep,
+  kGrabRun,
 };
 
 constexpr option kLongOptions[] = {
@@ -51,6 +55,10 @@ constexpr option kLongOptions[] = {
     {"utc", no_argument, nullptr, kUtc},
     {"gif-palette", no_argument, nullptr, kGifPalette},
     {"no-mouse", no_argument, nullptr, kNoMouse},
+    {"grab", required_argument, nullptr, kGrab},
+    {"grab-every", required_argument, nullptr, kGrabEvery},
+    {"grab-keep", required_argument, nullptr, kGrabKeep},
+    {"grab-run", required_argument, nullptr, kGrabRun},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -163,6 +171,18 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       case kGifPalette:
         options.gif_palette = true;
         break;
+      case kGrab:
+        options.grab.directory = optarg;
+        break;
+      case kGrabEvery:
+        options.grab.every = optarg;
+        break;
+      case kGrabKeep:
+        options.grab.keep = optarg;
+        break;
+      case kGrabRun:
+        options.grab.run = optarg;
+        break;
       case '?':
       default: {
         const std::string offending =
@@ -202,7 +222,13 @@ std::string UsageText(const std::string& program_name) {
          "      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
          "CpuTime\n"
          "      --gif-palette      saved GIF files also carry the 16 display colours, so that other\n"
-         "                         programs show them in their true colours\n";
+         "                         programs show them in their true colours\n"
+         "      --grab DIR         every few minutes save the screen as DIR/YYYYMMDD-HHMMZ.png (UTC) and\n"
+         "                         DIR/latest.png, and write DIR/index.html to watch them\n"
+         "      --grab-every MIN   minutes between pictures, on their multiples in UTC (1..1440, default "
+         "10)\n"
+         "      --grab-keep N      keep only the newest N timestamped pictures (default: all)\n"
+         "      --grab-run PROG    run PROG with each new picture's path (no shell, for at most a period)\n";
 }
 
 }  // namespace talven::app

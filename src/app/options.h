@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "grabber/grab_settings.h"
 #include "platform/clock.h"
 
 namespace talven::app {
@@ -28,8 +29,9 @@ struct Options {
   bool ega = false;                                  // a display whose tallest mode is 640x350
   std::string state_dump_path;
   std::string frame_log_path;
-  bool gif_palette = false;  // saved GIF files carry a global colour table
-  bool no_mouse = false;     // the machine has no mouse driver
+  bool gif_palette = false;   // saved GIF files carry a global colour table
+  bool no_mouse = false;      // the machine has no mouse driver
+  grabber::GrabOptions grab;  // the unattended grabber, checked at start
 };
 
 struct ParseResult {
