@@ -14,6 +14,7 @@ if [ "${1:-}" != "--runtime-only" ]; then
     xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
     clang-format clang-tidy
     clang libclang-rt-14-dev python3-pil
+    chromium  # the grabber's page in a real browser (tests/e2e/grab_page_test.sh)
   )
 fi
 
