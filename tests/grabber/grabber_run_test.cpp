@@ -94,7 +94,10 @@ class GrabberRunTest : public ::testing::Test {
 TEST_F(GrabberRunTest, AnHourEveryTenMinutesMakesSixPicturesNamedAndStampedByTheirTimes) {
   // The run's child process shares the scratch directory: forked, not started afresh.
   GTEST_FLAG_SET(death_test_style, "fast");
-  work_.WriteFile("record", "#!/bin/sh\necho \"$1\" >> " + (work_.Path() / "runs").string() + "\n");
+  // The program given notes each picture's path and keeps a copy, the pruned ones too.
+  fs::create_directories(work_.Path() / "copies");
+  work_.WriteFile("record", "#!/bin/sh\necho \"$1\" >> " + (work_.Path() / "runs").string() + "\ncp \"$1\" " +
+                                (work_.Path() / "copies").string() + "\n");
   fs::permissions(work_.Path() / "record", fs::perms::owner_all);
   // Half a second a frame: a little over an hour.
   EXPECT_EXIT(Launch({"--headless", "--input", "tone:1000", "--clock", "2024-03-01 10:00:00", "--frames",
@@ -114,9 +117,10 @@ TEST_F(GrabberRunTest, AnHourEveryTenMinutesMakesSixPicturesNamedAndStampedByThe
   EXPECT_EQ(Read("latest.png"), Read("20240301-1100Z.png"));
 
   // Each picture is the 640x350 screen with its own time on it.
-  for (const std::string time : {"1040", "1050", "1100"}) {
+  for (const std::string& time : times) {
     SCOPED_TRACE(time);
-    const platform::RgbImage picture = testing::ReadPng(At("20240301-" + time + "Z.png"));
+    const platform::RgbImage picture =
+        testing::ReadPng((work_.Path() / "copies" / ("20240301-" + time + "Z.png")).string());
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 350);
     EXPECT_EQ(StampLineOf(picture), StampLineShowing("Mar 1 2024 " + time + "Z"));
