@@ -16,6 +16,7 @@ if [ "${1:-}" != "--runtime-only" ]; then
     shellcheck mandoc desktop-file-utils appstream file
     clang-format clang-tidy
     clang libclang-rt-14-dev python3-pil
+    chromium  # the grabber's page in a real browser (tests/e2e/grab_page_test.sh)
   )
 fi
 

@@ -36,6 +36,10 @@ enum OptionId : int {
   kNoMouse,
   kDirectory,
   kInPictures,
+  kGrab,
+  kGrabEvery,
+  kGrabKeep,
+  kGrabRun,
 };
 
 constexpr option kLongOptions[] = {
@@ -61,6 +65,10 @@ constexpr option kLongOptions[] = {
     {"no-mouse", no_argument, nullptr, kNoMouse},
     {"directory", required_argument, nullptr, kDirectory},
     {"in-pictures", no_argument, nullptr, kInPictures},
+    {"grab", required_argument, nullptr, kGrab},
+    {"grab-every", required_argument, nullptr, kGrabEvery},
+    {"grab-keep", required_argument, nullptr, kGrabKeep},
+    {"grab-run", required_argument, nullptr, kGrabRun},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -200,6 +208,18 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_f
       case kInPictures:
         options.in_pictures = true;
         break;
+      case kGrab:
+        options.grab.directory = optarg;
+        break;
+      case kGrabEvery:
+        options.grab.every = optarg;
+        break;
+      case kGrabKeep:
+        options.grab.keep = optarg;
+        break;
+      case kGrabRun:
+        options.grab.run = optarg;
+        break;
       case '?':
       default: {
         // From argv, which getopt reorders (non-options after the options), rather than in the order given.
@@ -256,6 +276,14 @@ std::string UsageText(const std::string& program_name, bool viewer) {
       {"      --directory DIR    save, list and view pictures in DIR rather than the current directory\n",
        false},
       {"      --in-pictures      without --directory: in the user's pictures directory\n", false},
+      {"      --grab DIR         every few minutes save the screen as DIR/YYYYMMDD-HHMMZ.png (UTC) and\n"
+       "                         DIR/latest.png, and write DIR/index.html to watch them\n",
+       true},
+      {"      --grab-every MIN   minutes between pictures, on their multiples in UTC (1..1440, default 10)\n",
+       true},
+      {"      --grab-keep N      keep only the newest N timestamped pictures (default: all)\n", true},
+      {"      --grab-run PROG    run PROG with each new picture's path (no shell, for at most a period)\n",
+       true},
       {"Options are also read from $XDG_CONFIG_HOME/talven/options (~/.config/talven/options), one a\n"
        "line; the command line wins.\n",
        false},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "grabber/grab_settings.h"
 #include "platform/clock.h"
 
 namespace talven::app {
@@ -33,6 +34,7 @@ struct Options {
   std::string directory;     // where talven saves and lists its pictures; empty: the current directory
   bool in_pictures = false;  // without a directory given: the user's pictures directory
   std::vector<std::string> picture_files;  // talview's pictures named on its command line
+  grabber::GrabOptions grab;               // the unattended grabber, checked at start
 };
 
 struct ParseResult {

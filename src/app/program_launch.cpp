@@ -10,6 +10,7 @@
 #include "app/start_checks.h"
 #include "app/user_directories.h"
 #include "core/main_program.h"
+#include "grabber/grabber.h"
 #include "platform/text/quoted_text.h"
 #include "viewer/dos_viewer_files.h"
 #include "viewer/viewer_program.h"
@@ -83,6 +84,30 @@ std::optional<std::string> WorkingDirectory(const Options& options, std::filesys
   return std::nullopt;
 }
 
+// The grabber watches the frames beside the batch driver.
+class FrameObservers final : public core::FrameObserver {
+ public:
+  FrameObservers(core::FrameObserver& driver, grabber::Grabber* grabber)
+      : driver_(driver), grabber_(grabber) {}
+  void FrameStarting(int frame_number) override { driver_.FrameStarting(frame_number); }
+  void FrameEnded(int frame_number, core::ProgramState& state) override {
+    driver_.FrameEnded(frame_number, state);
+    if (grabber_ != nullptr) grabber_->FrameEnded();
+  }
+
+ private:
+  core::FrameObserver& driver_;
+  grabber::Grabber* grabber_;
+};
+
+// Live runs grab by the wall clock; headless ones by virtual time from --clock, read as UTC.
+grabber::UtcClock GrabClock(const Options& options, platform::TimeBase& time) {
+  if (!options.headless) return grabber::WallClock();
+  const grabber::UtcMicros start =
+      options.start_clock ? grabber::FromCalendar(*options.start_clock) : grabber::WallClock()();
+  return grabber::TimeBaseClock(time, start - time.NowMicros());
+}
+
 }  // namespace
 
 int RunProgram(Program program, const Options& options, HostSetup& setup) {
@@ -93,6 +118,10 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   } else if (auto refusal = NamedPictureFiles::Check(options.picture_files)) {
     return Refuse(program, *refusal);
   }
+  if (program == Program::kTalview && options.grab.directory)
+    return Refuse(program, "--grab: the viewer takes no pictures; give it to talven");
+  const grabber::GrabCheck grab = grabber::CheckGrabOptions(options.grab);
+  if (grab.refusal) return Refuse(program, *grab.refusal);
   std::optional<host::InputScript> script;
   if (!options.script_path.empty()) {
     std::string error;
@@ -121,7 +150,16 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
   // The programs end through the exit procedures, some of which belong to the program object: it must
   // still exist when they run.
   if (program == Program::kTalven) {
-    core::MainProgram talven(machine, &driver);
+    grabber::AtomicFileWriter grab_files;
+    std::optional<grabber::Grabber> grabbing;
+    if (grab.settings)
+      grabbing.emplace(*grab.settings, GrabClock(options, machine.Time()), machine.Screen(), machine.Exit(),
+                       grab_files, std::cerr);
+    const platform::ExitProcedure finish_grabbing = machine.Exit().AddExitProcedure([&grabbing] {
+      if (grabbing) grabbing->Finish();
+    });
+    FrameObservers observers(driver, grabbing ? &*grabbing : nullptr);
+    core::MainProgram talven(machine, &observers);
     talven.Export().SetGifOptions({.global_palette = options.gif_palette});
     driver.SetStatusSource([&talven](BatchDriver& batch) {
       batch.NoteStatus("CpuTimeText", talven.Capture().CpuTimeText);

@@ -78,19 +78,23 @@ void ImageSave::SaveScreen() {
   const std::string name = EnterFileName(kPromptX, kPromptY);
   if (name.empty()) return;
 
-  surface_.SetDrawingWindow(0, 0, surface_.LargestX(), kTopAreaBottom, true);
   const platform::DosDateTime date = machine_.Now();
-  surface_.SetDrawColour(kPromptColour);
   const std::string stamp =
       std::string(MonthNames[static_cast<std::size_t>(std::clamp(date.month, 1, 12) - 1)]) + " " +
       std::to_string(date.day) + " " + std::to_string(date.year);
-  surface_.WriteTextAt(kStampX, kStampY, stamp);
+  WriteStamp(surface_, kStampX, kStampY, stamp);
 
   GifEncoder encoder(surface_, machine_.Files(), machine_.Exit(), options_);
   const bool saved =
       encoder.WriteGif(name + std::string(kExtension), 0, 0, static_cast<int16_t>(surface_.LargestX()),
                        static_cast<int16_t>(surface_.LargestY()), kBackground, kBitsPerPixel);
   if (!saved) ReportFailure();
+}
+
+void ImageSave::WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp) {
+  surface.SetDrawingWindow(0, 0, surface.LargestX(), kTopAreaBottom, true);
+  surface.SetDrawColour(kPromptColour);
+  surface.WriteTextAt(x, y, stamp);
 }
 
 // The message comes first, so the operator reads why the program stands still during the tone and

@@ -32,6 +32,11 @@ class ImageSave {
   // Whether the files also carry the 16 display colours.
   void SetGifOptions(GifOptions options) { options_ = options; }
 
+  // Writes a date stamp at (x, y) of the top area as a save does, in the prompt's colour and the
+  // font in force, on the surface given: the screen for a save, or a copy of it for a picture that
+  // must leave the screen as it is.
+  static void WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp);
+
   // Reads a name of up to 8 keys at the prompt whose name field starts at (x, y); empty after Esc.
   std::string EnterFileName(int x, int y);
   // Prompts, stamps the date, saves the whole screen as NAME.gif and reports a failure. The caller
