@@ -28,7 +28,7 @@ work=$(mktemp -d /tmp/soak-day.XXXXXX)
 [ -n "${SOAK_KEEP:-}" ] && echo "working directory: $work"
 talven_pid=""
 cleanup() {
-  [ -n "$talven_pid" ] && kill "$talven_pid" 2>/dev/null
+  if [ -n "$talven_pid" ]; then kill "$talven_pid" 2>/dev/null || true; fi
   [ -n "${SOAK_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,6 +42,7 @@ frame_us = 4096 * 122          # a half of the ring at the card's 8196.7 Hz
 hold_step_us = 10_000          # a key wait with nothing to read, headless
 lines, plan = [], []
 busy = []                      # frame ranges the script numbering is spent on
+holds = []                     # (frame, minutes) of each hold
 
 def at_seconds(seconds):       # the frame at which the virtual clock has run this long (no holds yet)
     return round(seconds * 1e6 / frame_us)
@@ -58,6 +59,7 @@ def hold(frame, minutes, name):
     lines.extend(f"{frame + 1 + i} mouse {600 - i % 2} 20" for i in range(steps))
     lines.append(f"{frame + steps + 1} key Esc")
     busy.append((frame, frame + steps + 1))
+    holds.append((frame, minutes))
     plan.append(f"hold {name} {minutes}")
     return steps
 
@@ -67,6 +69,9 @@ resume = hold_a + steps_a + 2
 hires = max(int(frames * 0.3), resume + 500)
 hold_b = int(frames * 0.87)
 steps_b = 0
+
+def held_s(frame):                # virtual seconds the holds before a frame took
+    return sum(minutes * 60 for at, minutes in holds if at < frame)
 
 saves = marks = 0
 frame = 1_000
@@ -79,8 +84,14 @@ while frame < hold_b - 10:
         lines += [f"{frame} key F7", f"{frame + 1} type D{saves:05d}", f"{frame + 2} key Enter"]
         plan.append(f"save D{saves:05d}.GIF 640x350")
     elif frame % 1_500 == 0:
+        # A pair of presses is timed within the minute (seconds and hundredths), so a pair across a
+        # minute's end is no pair, as specified: the pair keeps 1.5 s away from one (the estimate
+        # of the virtual time leaves out the prompts' short waits, well under a second).
+        mark = frame
+        while any(not 1.5 <= (f * frame_us / 1e6 + held_s(f)) % 60 <= 58.5 for f in (mark, mark + 1)):
+            mark += 4
         marks += 1
-        lines += [f"{frame} key F6", f"{frame + 1} key F6", f"{frame + 3} shot mark-{marks}.png"]
+        lines += [f"{mark} key F6", f"{mark + 1} key F6", f"{mark + 3} shot mark-{marks}.png"]
         plan.append(f"mark mark-{marks}.png")
     frame += 500
 
@@ -211,7 +222,7 @@ missing = [name for name in marks if not label_blocks(screen(name), 599, 640)]
 seen = len(marks) - len(missing)
 print(f"time marks: {seen} of {len(marks)} screens show a mark label at the right edge"
       + (f" (not: {', '.join(missing)})" if missing else ""))
-if seen < len(marks) * 0.9:
+if missing:
     failures.append(f"only {seen} of {len(marks)} marks seen")
 
 saves = [(e[1], e[2]) for e in plan if e[0] == "save"]

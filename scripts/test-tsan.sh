@@ -30,7 +30,8 @@ work=$(mktemp -d /tmp/talven-tsan.XXXXXX)
 program=""
 finish() {
   if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
-  [ -n "$AV_DIR" ] && av_stop
+  # Whatever of the display and sound server is already gone, the rest is stopped.
+  if [ -n "$AV_DIR" ]; then av_stop || true; fi
   rm -rf "$work"
 }
 trap finish EXIT
