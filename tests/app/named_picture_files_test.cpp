@@ -19,8 +19,6 @@ namespace {
 using testing::ScratchDirectory;
 using testing::TestMachine;
 
-constexpr uint8_t kEsc = 27;
-
 std::string GifText(const testing::IndexedPicture& picture) {
   const std::vector<uint8_t> bytes = testing::EncodeWithGiflib(picture, {});
   return {bytes.begin(), bytes.end()};
