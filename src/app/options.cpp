@@ -274,8 +274,8 @@ std::string UsageText(const std::string& program_name, bool viewer) {
        "                         then show them in grey)\n",
        true},
       {"      --directory DIR    save, list and view pictures in DIR rather than the current directory\n",
-       false},
-      {"      --in-pictures      without --directory: in the user's pictures directory\n", false},
+       true},
+      {"      --in-pictures      without --directory: in the user's pictures directory\n", true},
       {"      --grab DIR         every few minutes save the screen as DIR/YYYYMMDD-HHMMZ.png (UTC) and\n"
        "                         DIR/latest.png, and write DIR/index.html to watch them\n",
        true},
