@@ -193,8 +193,7 @@ TEST(AreaSelectionRunTest, AnchorOnTheRightOrBottomEdgeLeavesNoTrace) {
     std::optional<host::InputScript> script = host::InputScript::Parse(
         std::string("150 key F2\n") + c.drag + "158 press left\n159 release left\n", "script", error);
     ASSERT_TRUE(script) << error;
-    app::BatchDriver driver(test.machine, app::BatchDriver::Settings{185, {}, {}, {}},
-                            std::move(script));
+    app::BatchDriver driver(test.machine, app::BatchDriver::Settings{185, {}, {}, {}}, std::move(script));
     test.host.OnInputStarved([&driver] { driver.InputStarved(); });
     RowsBeforeF2 observer(driver, test.machine.Screen());
     core::MainProgram program(test.machine, &observer);
