@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "export/gif_output.h"
+#include "export/buffered_dos_file_writer.h"
 #include "platform/video.h"
 
 namespace talven::image_export {
@@ -26,7 +26,7 @@ constexpr int kKeyShift = 12;  // key = pixel * 4096 + prefix
 // The code packing of one call: codes go LSB first into bytes, the bytes into sub-blocks of at most
 // kBlockLimit bytes, the sub-blocks into the file.
 struct GifEncoder::CodeWriter {
-  explicit CodeWriter(GifOutput& out, int minimum_code_size)
+  explicit CodeWriter(BufferedDosFileWriter& out, int minimum_code_size)
       : output(out),
         InitialWidth(minimum_code_size + 1),
         ClearCode(1 << minimum_code_size),
@@ -80,7 +80,7 @@ struct GifEncoder::CodeWriter {
     }
   }
 
-  GifOutput& output;
+  BufferedDosFileWriter& output;
   std::array<uint8_t, kBlockLimit> block{};
   int block_count = 0;
   uint32_t BitBuffer = 0;
@@ -130,7 +130,7 @@ bool GifEncoder::WriteGif(std::string_view file_name, int16_t left, int16_t top,
     const platform::DosResult<uint16_t> information = files_.GetDeviceInformation(handle.value);
     (void)files_.SetDeviceInformation(handle.value,
                                       (information.value | platform::DosFiles::kRawModeBit) & 0x00FF);
-    GifOutput output(files_, handle.value);
+    BufferedDosFileWriter output(files_, handle.value);
     WriteHeader(output, static_cast<int16_t>(width), static_cast<int16_t>(height), background, bits);
     EncodePixels(output, minimum_code_size);
     output.PutByte(kBlockTerminator);
@@ -146,7 +146,7 @@ bool GifEncoder::WriteGif(std::string_view file_name, int16_t left, int16_t top,
   return written;
 }
 
-void GifEncoder::WriteHeader(GifOutput& output, int16_t width, int16_t height, uint8_t background,
+void GifEncoder::WriteHeader(BufferedDosFileWriter& output, int16_t width, int16_t height, uint8_t background,
                              int16_t bits) {
   output.PutBytes(std::span(reinterpret_cast<const uint8_t*>(kSignature.data()), kSignature.size()));
   output.PutWord(static_cast<uint16_t>(width));
@@ -212,7 +212,7 @@ constexpr int kIndexShift = 4;
 // given, which is what the index answers. When the key 0 would go elsewhere (or a colour beyond the
 // index comes), the key table is rebuilt by storing the codes since the clear in their order, which
 // puts every key in the slot it would have had, and the rest of the table goes the specified way.
-void GifEncoder::EncodePixels(GifOutput& output, int minimum_code_size) {
+void GifEncoder::EncodePixels(BufferedDosFileWriter& output, int minimum_code_size) {
   CodeWriter writer(output, minimum_code_size);
   int32_t* const keys = KeyTable.data();
   uint16_t* const codes = CodeTable.data();

@@ -9,7 +9,7 @@
 
 namespace talven::image_export {
 
-class GifOutput;
+class BufferedDosFileWriter;
 
 // Choices about the file beyond its GIF87a layout.
 struct GifOptions {
@@ -46,8 +46,9 @@ class GifEncoder {
 
   // Heap blocks as the run-time gave them: a block larger than the heap ends the program.
   void CheckHeap(std::size_t bytes);
-  void WriteHeader(GifOutput& output, int16_t width, int16_t height, uint8_t background, int16_t bits);
-  void EncodePixels(GifOutput& output, int minimum_code_size);
+  void WriteHeader(BufferedDosFileWriter& output, int16_t width, int16_t height, uint8_t background,
+                   int16_t bits);
+  void EncodePixels(BufferedDosFileWriter& output, int minimum_code_size);
   void MoveProgressMarker(int y);
 
   display::Surface& surface_;

@@ -1,10 +1,10 @@
-#include "export/gif_output.h"
+#include "export/buffered_dos_file_writer.h"
 
 #include <algorithm>
 
 namespace talven::image_export {
 
-void GifOutput::PutBytes(std::span<const uint8_t> bytes) {
+void BufferedDosFileWriter::PutBytes(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     if (used_ == buffer_.size()) Flush();
     const std::size_t count = std::min(bytes.size(), buffer_.size() - used_);
@@ -14,7 +14,7 @@ void GifOutput::PutBytes(std::span<const uint8_t> bytes) {
   }
 }
 
-void GifOutput::Flush() {
+void BufferedDosFileWriter::Flush() {
   if (used_ > 0 && !failed_) {
     const platform::DosResult<uint16_t> written = files_.Write(handle_, std::span(buffer_.data(), used_));
     failed_ = !written.Ok() || written.value != used_;

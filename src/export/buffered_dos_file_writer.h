@@ -8,20 +8,21 @@
 
 namespace talven::image_export {
 
-// The file's buffered byte writes: bytes gather here and go to DOS in large writes. The first write
-// that DOS refuses or shortens (a full disk) marks the output failed, and nothing more is written.
-class GifOutput {
+// Buffered byte writes to an open DOS file: bytes gather here and go to DOS in large writes. The first
+// write that DOS refuses or shortens (a full disk) marks the output failed, and nothing more is written.
+class BufferedDosFileWriter {
  public:
   static constexpr std::size_t kBufferBytes = 32768;
 
-  GifOutput(platform::DosFiles& files, platform::DosHandle handle) : files_(files), handle_(handle) {}
+  BufferedDosFileWriter(platform::DosFiles& files, platform::DosHandle handle)
+      : files_(files), handle_(handle) {}
 
   void PutByte(uint8_t byte) {
     if (used_ == buffer_.size()) Flush();
     buffer_[used_++] = byte;
   }
   void PutBytes(std::span<const uint8_t> bytes);
-  void PutWord(uint16_t word) {  // little-endian, as every GIF number
+  void PutWord(uint16_t word) {  // little-endian, the PC's order
     PutByte(static_cast<uint8_t>(word & 0xFF));
     PutByte(static_cast<uint8_t>(word >> 8));
   }
