@@ -77,18 +77,24 @@ std::string ImageSave::EnterFileName(int x, int y) {
 void ImageSave::SaveScreen() {
   const std::string name = EnterFileName(kPromptX, kPromptY);
   if (name.empty()) return;
+  Save(name, {.date_stamp = true, .report_failure = true, .gif = options_});
+}
 
-  const platform::DosDateTime date = machine_.Now();
-  const std::string stamp =
-      std::string(MonthNames[static_cast<std::size_t>(std::clamp(date.month, 1, 12) - 1)]) + " " +
-      std::to_string(date.day) + " " + std::to_string(date.year);
-  WriteStamp(surface_, kStampX, kStampY, stamp);
+bool ImageSave::Save(std::string_view name, const SaveOptions& options) {
+  if (options.date_stamp) {
+    const platform::DosDateTime date = machine_.Now();
+    const std::string stamp =
+        std::string(MonthNames[static_cast<std::size_t>(std::clamp(date.month, 1, 12) - 1)]) + " " +
+        std::to_string(date.day) + " " + std::to_string(date.year);
+    WriteStamp(surface_, kStampX, kStampY, stamp);
+  }
 
-  GifEncoder encoder(surface_, machine_.Files(), machine_.Exit(), options_);
-  const bool saved =
-      encoder.WriteGif(name + std::string(kExtension), 0, 0, static_cast<int16_t>(surface_.LargestX()),
-                       static_cast<int16_t>(surface_.LargestY()), kBackground, kBitsPerPixel);
-  if (!saved) ReportFailure();
+  GifEncoder encoder(surface_, machine_.Files(), machine_.Exit(), options.gif);
+  const bool saved = encoder.WriteGif(std::string(name) + std::string(kExtension), 0, 0,
+                                      static_cast<int16_t>(surface_.LargestX()),
+                                      static_cast<int16_t>(surface_.LargestY()), kBackground, kBitsPerPixel);
+  if (!saved && options.report_failure) ReportFailure();
+  return saved;
 }
 
 void ImageSave::WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp) {

@@ -13,8 +13,17 @@
 
 namespace talven::image_export {
 
-// The image save: the file-name prompt in the top area, the date stamp, the GIF file of the whole
-// screen and the report of a failed save.
+// What a save does besides writing the whole screen to its file.
+struct SaveOptions {
+  // The date stamp written into the top area first, so that the file carries it; it stays on screen.
+  bool date_stamp = false;
+  // A failed save shown on screen: the message, the 2-second tone and the 15-second wait.
+  bool report_failure = false;
+  GifOptions gif;
+};
+
+// The image save: the whole screen as a GIF file, by a name given (`Save`), or by the name typed at
+// the prompt in the top area with the date stamp and the report of a failure (`SaveScreen`, F7).
 class ImageSave {
  public:
   static constexpr int kPromptX = 263;  // the name field's left edge; the prompt starts 112 further left
@@ -29,7 +38,7 @@ class ImageSave {
   ImageSave(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
             pointer::Pointer& pointer, core::ProgramState& state);
 
-  // Whether the files also carry the 16 display colours.
+  // The GIF options of the saves the prompt starts: whether the files also carry the 16 display colours.
   void SetGifOptions(GifOptions options) { options_ = options; }
 
   // Writes a date stamp at (x, y) of the top area as a save does, in the prompt's colour and the
@@ -37,10 +46,15 @@ class ImageSave {
   // must leave the screen as it is.
   static void WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp);
 
+  // Saves the whole screen as NAME.gif in the current directory; true when the whole file was written.
+  // A failed save leaves any older file of that name as it was. The encoder marks its progress on the
+  // screen, so the caller redraws what it needs afterwards.
+  bool Save(std::string_view name, const SaveOptions& options);
+
   // Reads a name of up to 8 keys at the prompt whose name field starts at (x, y); empty after Esc.
   std::string EnterFileName(int x, int y);
-  // Prompts, stamps the date, saves the whole screen as NAME.gif and reports a failure. The caller
-  // hides the pointer first and redraws the top area afterwards.
+  // Prompts, then saves under the name typed with the date stamp and the failure report; Esc saves
+  // nothing. The caller hides the pointer first and redraws the top area afterwards.
   void SaveScreen();
   // F7: the save with the pointer hidden, then the top area redrawn and the row marked where the
   // waterfall goes on.

@@ -287,6 +287,36 @@ TEST_F(ImageSaveTest, AQuitRequestAfterAFailedSaveLeavesTheOlderFile) {
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"DONE.GIF"});
 }
 
+// A save by name, as a batch save makes it: no key is read, and the file holds the screen as it
+// stands, without a date stamp, with the colour table asked for.
+TEST_F(ImageSaveTest, ASaveByNameWritesTheScreenAsItStandsWithoutThePrompt) {
+  testing::FillWaterfallLike({machine.Screen().PagePixels(0) + 60 * kWidth, 290 * kWidth}, kWidth);
+  const std::vector<uint8_t> before = Screen();
+  EXPECT_TRUE(save.Save("NAMED", {.gif = {.global_palette = true}}));
+  EXPECT_TRUE(screens_at_key.empty());
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"NAMED.GIF"});
+  const testing::GiflibImage image = testing::DecodeWithGiflib(scratch.Path() / "NAMED.GIF");
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(Area(image.pixels, 0, 0, 639, 348), Area(before, 0, 0, 639, 348));
+  EXPECT_EQ(testing::ParseGifLayout(scratch.ReadFile("NAMED.GIF")).colour_table.size(), 16u * 3);
+  EXPECT_EQ(Area(Screen(), 0, 0, 639, 59), Area(before, 0, 0, 639, 59));
+}
+
+// Without the failure report, a failed save says so only by what it returns: no message, tone or wait.
+TEST_F(ImageSaveTest, AFailedSaveByNameWithoutTheReportOnlyReturnsFalse) {
+  machine.Files().SetFreeDiskSpace(100);
+  machine.Files().SetReplacementFailureReport([](std::string_view) {});
+  bool sounded = false;
+  host.on_tone = [&sounded](int) { sounded = true; };
+  const std::vector<uint8_t> before = Screen();
+  const int64_t start_us = host.Time().NowMicros();
+  EXPECT_FALSE(save.Save("FULL", {.date_stamp = true, .report_failure = false, .gif = {}}));
+  EXPECT_FALSE(sounded);
+  EXPECT_EQ(host.Time().NowMicros(), start_us);
+  EXPECT_EQ(Area(Screen(), 191, 23, 455, 31), Area(before, 191, 23, 455, 31));
+  EXPECT_TRUE(scratch.Names().empty());
+}
+
 class ImageSaveDateTest : public ImageSaveTest {
  protected:
   ImageSaveDateTest() : ImageSaveTest({1994, 12, 5, 1, 10, 0, 0, 0}) {}
