@@ -83,10 +83,7 @@ void ImageSave::SaveScreen() {
 bool ImageSave::Save(std::string_view name, const SaveOptions& options) {
   if (options.date_stamp) {
     const platform::DosDateTime date = machine_.Now();
-    const std::string stamp =
-        std::string(MonthNames[static_cast<std::size_t>(std::clamp(date.month, 1, 12) - 1)]) + " " +
-        std::to_string(date.day) + " " + std::to_string(date.year);
-    WriteStamp(surface_, kStampX, kStampY, stamp);
+    WriteStamp(surface_, kStampX, kStampY, DateText(date.year, date.month, date.day));
   }
 
   GifEncoder encoder(surface_, machine_.Files(), machine_.Exit(), options.gif);
@@ -95,6 +92,12 @@ bool ImageSave::Save(std::string_view name, const SaveOptions& options) {
                                       static_cast<int16_t>(surface_.LargestY()), kBackground, kBitsPerPixel);
   if (!saved && options.report_failure) ReportFailure();
   return saved;
+}
+
+std::string ImageSave::DateText(int year, int month, int day) {
+  const auto month_index =
+      static_cast<std::size_t>(std::clamp(month, 1, static_cast<int>(MonthNames.size())) - 1);
+  return std::string(MonthNames[month_index]) + " " + std::to_string(day) + " " + std::to_string(year);
 }
 
 void ImageSave::WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp) {

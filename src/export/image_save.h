@@ -41,6 +41,8 @@ class ImageSave {
   // The GIF options of the saves the prompt starts: whether the files also carry the 16 display colours.
   void SetGifOptions(GifOptions options) { options_ = options; }
 
+  // The date as the stamp shows it, without leading zeros: "Dec 5 1994".
+  static std::string DateText(int year, int month, int day);
   // Writes a date stamp at (x, y) of the top area as a save does, in the prompt's colour and the
   // font in force, on the surface given: the screen for a save, or a copy of it for a picture that
   // must leave the screen as it is.

@@ -1,6 +1,5 @@
 #include "grabber/grabber.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +11,6 @@
 namespace talven::grabber {
 
 namespace {
-constexpr int kMonthsInYear = 12;
-
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
@@ -35,11 +32,9 @@ Grabber::Grabber(const GrabSettings& settings, UtcClock clock, const platform::V
 
 std::string Grabber::StampText(UtcMicros time) {
   const UtcCalendar calendar = ToCalendar(time);
-  const auto month = static_cast<size_t>(std::clamp(calendar.month, 1, kMonthsInYear) - 1);
   char clock[8];
   std::snprintf(clock, sizeof clock, "%02d%02dZ", calendar.hour, calendar.minute);
-  return std::string(image_export::ImageSave::MonthNames[month]) + " " + std::to_string(calendar.day) + " " +
-         std::to_string(calendar.year) + " " + clock;
+  return image_export::ImageSave::DateText(calendar.year, calendar.month, calendar.day) + " " + clock;
 }
 
 void Grabber::FrameEnded() {
