@@ -96,7 +96,7 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   display::VuMeter vu_meter_;
   pointer::Pointer pointer_;
   display::FrequencyReadout readout_;
-  image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_, state_};
+  image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_};
   ClockLabels clock_;
   DisplayModes display_modes_;
   KeyCommands keys_;

@@ -8,7 +8,11 @@ void MainProgram::SelectArea() { area_selection_.SelectArea(); }
 void MainProgram::ToggleDisplayMode() { display_modes_.ToggleDisplayMode(); }
 void MainProgram::EnterTimeOffset() { clock_.EnterTimeOffset(); }
 void MainProgram::TimeMarkKey() { clock_.TimeMarkKey(); }
-void MainProgram::SaveImageCommand() { image_save_.SaveImageCommand(); }
+// F7 draws its line where the waterfall goes on; the menu it leaves off is the program's own flag.
+void MainProgram::SaveImageCommand() {
+  image_save_.SaveImageCommand(state_.CurrentRow);
+  state_.MenuActive = false;
+}
 void MainProgram::ViewStoredPictures() { child_programs_.ViewStoredPictures(); }
 void MainProgram::RunAuxProgram() { child_programs_.RunAuxProgram(); }
 // The prompt and the save alone, without the redraw of F7: the full 640x480 waterfall offers it.

@@ -37,8 +37,8 @@ uint8_t UpperCase(uint8_t key) {
 }  // namespace
 
 ImageSave::ImageSave(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
-                     pointer::Pointer& pointer, core::ProgramState& state)
-    : machine_(machine), surface_(surface), layout_(layout), pointer_(pointer), state_(state) {}
+                     pointer::Pointer& pointer)
+    : machine_(machine), surface_(surface), layout_(layout), pointer_(pointer) {}
 
 std::string ImageSave::EnterFileName(int x, int y) {
   surface_.SetDrawColour(kPromptColour);
@@ -119,7 +119,7 @@ void ImageSave::ReportFailure() {
   machine_.DelayMs(kFailureWaitMs);
 }
 
-void ImageSave::SaveImageCommand() {
+void ImageSave::SaveImageCommand(int16_t current_row) {
   pointer_.HidePointer();
   SaveScreen();
   layout_.SetTopViewport();
@@ -127,10 +127,9 @@ void ImageSave::SaveImageCommand() {
   layout_.DrawTopArea();
   layout_.SetWaterfallViewport();
   surface_.SetDrawColour(kContinueLineColour);
-  surface_.DrawLine(0, state_.CurrentRow, surface_.LargestX(), state_.CurrentRow);
+  surface_.DrawLine(0, current_row, surface_.LargestX(), current_row);
   surface_.SetDrawColour(kTextColour);
   pointer_.ShowPointer();
-  state_.MenuActive = false;
 }
 
 }  // namespace talven::image_export

@@ -61,7 +61,7 @@ class ImageSaveTest : public ::testing::Test {
         analysis(ring),
         layout(surface, state, analysis),
         pointer(machine.MouseServices(), machine.Screen(), surface, program_exit),
-        save(machine, surface, layout, pointer, state) {
+        save(machine, surface, layout, pointer) {
     machine.Files().SetCurrentDirectory(scratch.Path());
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
@@ -171,9 +171,8 @@ TEST_F(ImageSaveTest, F7SavesTheScreenThenRestoresTheTopAreaAndMarksTheRow) {
   testing::FillWaterfallLike({machine.Screen().PagePixels(0) + 60 * kWidth, 290 * kWidth}, kWidth);
   const std::vector<uint8_t> before = Screen();
   state.CurrentRow = 100;
-  state.MenuActive = true;
   Type("shot\r");
-  save.SaveImageCommand();
+  save.SaveImageCommand(state.CurrentRow);
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"SHOT.GIF"});
   const testing::GiflibImage image = testing::DecodeWithGiflib(scratch.Path() / "SHOT.GIF");
   ASSERT_TRUE(image.ok);
@@ -199,7 +198,6 @@ TEST_F(ImageSaveTest, F7SavesTheScreenThenRestoresTheTopAreaAndMarksTheRow) {
   EXPECT_EQ(Area(after, 0, 160, 639, 160), std::vector<uint8_t>(640, 7));
   EXPECT_EQ(Area(after, 0, 161, 639, 348), Area(before, 0, 161, 639, 348));
   EXPECT_EQ(Area(after, 0, 349, 639, 349), std::vector<uint8_t>(640, 0));
-  EXPECT_FALSE(state.MenuActive);
   EXPECT_EQ(surface.DrawColour(), 14);
 }
 
