@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/port_io.h"
+#include "platform/devices/port_io.h"
 
 namespace talven::platform {
 

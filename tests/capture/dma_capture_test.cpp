@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "platform/port_bus_recording.h"
 #include "support/capture_rig.h"
 

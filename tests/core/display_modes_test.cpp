@@ -9,7 +9,7 @@
 
 #include "core/main_program.h"
 #include "host/headless/virtual_time_base.h"
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/throwing_exit.h"
 

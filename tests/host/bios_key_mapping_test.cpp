@@ -1,4 +1,4 @@
-#include "platform/bios_key_mapping.h"
+#include "platform/bios/bios_key_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/display_fit.h"
+#include "platform/video/display_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/real_time_base.h"
+#include "platform/time/real_time_base.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "capture/dma_capture.h"
-#include "platform/audio_live_source.h"
-#include "platform/machine.h"
+#include "platform/audio/audio_live_source.h"
+#include "platform/machine/machine.h"
 #include "support/capture_rig.h"
 #include "support/throwing_exit.h"
 

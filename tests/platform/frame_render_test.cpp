@@ -1,4 +1,4 @@
-#include "platform/frame_render.h"
+#include "platform/video/frame_render.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
-#include "platform/video.h"
+#include "platform/video/png_writer.h"
+#include "platform/video/video.h"
 #include "support/png_reading.h"
 
 namespace talven::platform {

@@ -1,8 +1,8 @@
-#include "platform/port_bus.h"
+#include "platform/devices/port_bus.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/physical_memory.h"
+#include "platform/devices/physical_memory.h"
 #include "platform/port_bus_recording.h"
 
 namespace talven::platform {

@@ -1,8 +1,8 @@
-#include "platform/sound_blaster_dsp.h"
+#include "platform/devices/sound_blaster_dsp.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "support/capture_rig.h"
 
 namespace talven::platform {
