@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/devices/physical_memory.h"
-#include "platform/port_bus_recording.h"
+#include "support/recording_port_io.h"
 
 namespace talven::platform {
 namespace {

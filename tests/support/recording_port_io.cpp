@@ -1,4 +1,4 @@
-#include "platform/port_bus_recording.h"
+#include "support/recording_port_io.h"
 
 #include <algorithm>
 #include <cstdio>
