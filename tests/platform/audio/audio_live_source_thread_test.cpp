@@ -16,54 +16,19 @@
 #include "platform/audio/audio_live_source.h"
 #include "platform/machine/machine.h"
 #include "support/capture_rig.h"
+#include "support/fast_host.h"
 #include "support/throwing_exit.h"
 
 namespace talven::platform {
 namespace {
 
 using capture_testing::FakeHalfWaitServices;
+using talven::testing::FastHost;
+using talven::testing::FastTimeBase;
 using talven::testing::ThrowingExit;
 
 constexpr int kBufferSamples = 256;
 constexpr int64_t kBufferUs = kBufferSamples * 1'000'000LL / LiveAudioSource::kDeviceRateHz;
-
-// The steady clock, sped up.
-class FastTimeBase final : public TimeBase {
- public:
-  static constexpr int64_t kSpeed = 4;
-
-  int64_t NowMicros() override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count() * kSpeed;
-  }
-  void WaitUntilMicros(int64_t deadline_us) override {
-    std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadline_us / kSpeed));
-  }
-  DosDateTime LocalNow() override {
-    const int64_t hundredths = NowMicros() / 10'000;
-    DosDateTime now;
-    now.hour = 12;
-    now.minute = static_cast<int>(hundredths / 6000 % 60);
-    now.second = static_cast<int>(hundredths / 100 % 60);
-    now.hundredths = static_cast<int>(hundredths % 100);
-    return now;
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point start_ = Clock::now();
-};
-
-class FastHost final : public HostLink {
- public:
-  TimeBase& Time() override { return time_; }
-  FastTimeBase& Fast() { return time_; }
-  void Service() override {}
-  void WaitForInput() override { time_.WaitUntilMicros(time_.NowMicros() + 1'000); }
-  void SetSpeakerTone(int /*frequency_hz*/) override {}
-
- private:
-  FastTimeBase time_;
-};
 
 // A device whose thread pushes a buffer of a running count every 31 ms while the source takes them.
 // When its server goes away the thread ends and the stream is broken until the source reopens it.
