@@ -13,23 +13,15 @@ constexpr uint8_t kWriteTransfer = 0x04;  // device to memory
 constexpr uint8_t kAutoInitBit = 0x10;
 constexpr uint16_t kMaskAllPort = 0x0F;
 constexpr uint8_t kPageBits = 0x0F;  // 20-bit addresses: page register bits 0..3
-constexpr int64_t kIdleSleepUs = 1'000;
-constexpr int64_t kMinSleepUs = 200;
 constexpr int64_t kAddressSpan = 0x10000;
 }  // namespace
 
-DmaController::DmaController(HostLink& host, PhysicalMemory& memory, PortBus& bus, const HostMouse* pointer)
-    : host_(host),
+DmaController::DmaController(HostLink& host, PhysicalMemory& memory, PortBus& bus,
+                             const PointerButtons* pointer)
+    : pacing_(host, pointer),
       memory_(memory),
       registers_(bus.Register(kFirstPort, kPortCount, *this)),
-      page_register_(bus.Register(kPagePort, 1, *this)),
-      pointer_(pointer) {}
-
-bool DmaController::PointerInUse(int64_t now_us) {
-  if (pointer_ == nullptr) return true;
-  if (pointer_->buttons != 0) pointer_seen_us_ = now_us;
-  return pointer_seen_us_ && now_us - *pointer_seen_us_ < kPointerActiveUs;
-}
+      page_register_(bus.Register(kPagePort, 1, *this)) {}
 
 bool DmaController::Active() const {
   return device_ != nullptr && !masked_ && (mode_ & kTransferTypeBits) == kWriteTransfer;
@@ -101,66 +93,15 @@ void DmaController::PortOut(uint16_t port, uint8_t value) {
 }
 
 void DmaController::CatchUp() {
-  TimeBase& time = host_.Time();
-  int64_t now_us = time.NowMicros();
-  const int64_t gap_us = now_us - last_read_end_us_;
-  if (gap_us > kCloseGapUs || now_us - last_service_us_ >= kServiceIntervalUs) {
-    host_.Service();
-    last_service_us_ = now_us;
-    now_us = time.NowMicros();
-  }
-
+  const CountReadPacing::Read read = pacing_.BeginRead();
   if (!Active()) {
     // What a device produces while its channel is masked has nowhere to go.
-    if (device_ != nullptr) device_->DiscardBytes(device_->PendingBytes(now_us));
-    time.WaitUntilMicros(now_us + kIdleSleepUs);
-    last_read_end_us_ = time.NowMicros();
+    if (device_ != nullptr) device_->DiscardBytes(device_->PendingBytes(read.now_us));
+    pacing_.IdleRead(read.now_us);
     return;
   }
-
-  // Until the channel has reached a stop since it was programmed, the reader may be one that checks
-  // the transfer starts (any value may matter), not one waiting for halves.
-  const bool pointer_in_use = PointerInUse(now_us) || !stop_reached_;
-  int64_t pending = device_->PendingBytes(now_us);
-  int64_t step = 0;
-  if (pending == 0) {
-    // The read returns a moved count, so a reader that had just seen a pass's middle does not see it
-    // again as if another half were done; moved by one byte, so that a reader starting its wait at the
-    // stop it saw last (no time has passed on a virtual clock) reads the next value, not the next stop.
-    step = std::min<int64_t>(SleepForBytes(now_us, pointer_in_use), 1);
-  } else if (pointer_in_use && gap_us <= kCloseGapUs && pending <= kFollowWindow) {
-    step = 1;
-  } else {
-    step = pending;
-    if (gap_us <= kStepOverGapUs) step = std::min(step, BytesToNextStop());
-  }
-  Transfer(step);
-  last_read_end_us_ = time.NowMicros();
-}
-
-int64_t DmaController::SleepForBytes(int64_t now_us, bool pointer_in_use) {
-  TimeBase& time = host_.Time();
-  // Wake when a pass's middle or end is due, so the reader sees it on time and the next CpuTime starts
-  // from there; while passes matter, also after every batch of bytes. A live device's buffer may come
-  // later than expected: the sleep then goes on in short steps.
-  const int64_t stop = BytesToNextStop();
-  int64_t batch = pointer_in_use ? std::min(kWakeBatch, stop) : stop;
-  const int64_t max_sleep_us = pointer_in_use ? kMaxSleepUs : kMaxStopSleepUs;
-  const int64_t give_up_us = now_us + kMaxStalledReadUs;
-  int64_t pending = 0;
-  while (pending == 0) {
-    const auto wake_us = device_->TimeWhenPending(batch);
-    // Without an estimate (a live device not yet followed) the sleep is a short one.
-    int64_t deadline_us = now_us + kMaxSleepUs;
-    if (wake_us) deadline_us = std::clamp(*wake_us, now_us + kMinSleepUs, now_us + max_sleep_us);
-    host_.SleepUntil(deadline_us);
-    last_service_us_ = time.NowMicros();
-    now_us = last_service_us_;
-    pending = device_->PendingBytes(now_us);
-    if (pending > 0 || !wake_us || now_us >= give_up_us) break;
-    batch = 1;
-  }
-  return pending;
+  Transfer(pacing_.BytesToMove(read, *device_, BytesToNextStop(), stop_reached_));
+  pacing_.EndRead();
 }
 
 int64_t DmaController::BytesToNextStop() const {

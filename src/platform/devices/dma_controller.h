@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 
+#include "platform/devices/count_read_pacing.h"
 #include "platform/devices/dma_device.h"
 #include "platform/devices/physical_memory.h"
+#include "platform/devices/pointer_buttons.h"
 #include "platform/devices/port_bus.h"
 #include "platform/machine/host_link.h"
-#include "platform/mouse/host_mouse.h"
 
 namespace talven::platform {
 
@@ -15,21 +15,7 @@ namespace talven::platform {
 //
 // Transfers happen lazily: whenever the program reads the channel's address or count, the bytes its
 // device has ready are written into physical memory first, on the program's own thread. How far a read
-// moves the channel is paced for a program that polls the count (see the capture README in platform):
-//   - a reader that has been away (longer than kCloseGapUs) sees the true position;
-//   - no move passes over the middle or the end of an auto-initialised pass (the points a double-
-//     buffering program waits for) unless the reader has been away longer than kStepOverGapUs: a slow
-//     poll pass never costs a half, a frame that overruns one does;
-//   - a reader coming back from its own work serves the host at once, so what it drew is shown now;
-//   - while the pointer is in use (a button down, or released less than kPointerActiveUs ago), poll
-//     passes are what the program counts its readout hold-off in, so they come at the pace of the
-//     original machine: a reader that polls closely sees every value, one step per read, while it is
-//     less than kFollowWindow bytes behind, and a caught-up reader sleeps until the next batch of
-//     bytes is due;
-//   - otherwise nothing depends on the number of passes: a caught-up reader sleeps through the host
-//     until the middle or end of the pass is due, or until input or a window event arrives, and a
-//     read moves to the true position (up to that stop). Live, the program thread then wakes about
-//     twice per half; on virtual time a batch run makes a few passes per half instead of thousands.
+// moves the channel, and how long a caught-up reader sleeps, the controller asks its CountReadPacing.
 class DmaController final : public PortDevice {
  public:
   static constexpr uint16_t kChannel = 1;
@@ -43,19 +29,9 @@ class DmaController final : public PortDevice {
   static constexpr uint16_t kMasterClearPort = 0x0D;
   static constexpr uint16_t kPagePort = 0x83;
 
-  static constexpr int64_t kCloseGapUs = 1'000;
-  static constexpr int64_t kStepOverGapUs = 100'000;
-  static constexpr int64_t kFollowWindow = 256;
-  static constexpr int64_t kWakeBatch = 200;      // bytes a caught-up reader sleeps for (about 25 ms)
-  static constexpr int64_t kMaxSleepUs = 40'000;  // a caught-up read never sleeps longer at a time
-  static constexpr int64_t kMaxStalledReadUs = 1'000'000;  // nor waits longer for a byte in all
-  static constexpr int64_t kMaxStopSleepUs = 600'000;      // longer than a half, at any rate the card has
-  static constexpr int64_t kServiceIntervalUs = 4'000;
-  // Longer than the readout hold-off of 5000 passes takes at one pass per byte (0.61 s).
-  static constexpr int64_t kPointerActiveUs = 1'000'000;
-
   // `pointer` is the mouse whose buttons tell whether poll passes matter; without one they always do.
-  DmaController(HostLink& host, PhysicalMemory& memory, PortBus& bus, const HostMouse* pointer = nullptr);
+  DmaController(HostLink& host, PhysicalMemory& memory, PortBus& bus,
+                const PointerButtons* pointer = nullptr);
 
   // The device on channel 1 (the sound card); nullptr detaches.
   void AttachDevice(DmaDevice* device) { device_ = device; }
@@ -71,10 +47,7 @@ class DmaController final : public PortDevice {
 
  private:
   bool Active() const;
-  bool PointerInUse(int64_t now_us);
   void CatchUp();
-  // Sleeps until at least one byte is pending (or the device gives no sign of any); returns them.
-  int64_t SleepForBytes(int64_t now_us, bool pointer_in_use);
   int64_t BytesToNextStop() const;
   void Transfer(int64_t count);
   void Skip(int64_t count);
@@ -82,12 +55,11 @@ class DmaController final : public PortDevice {
   uint8_t ReadWordByte(uint16_t word);
   void WriteWordByte(uint16_t& base, uint16_t& current, uint8_t value);
 
-  HostLink& host_;
+  CountReadPacing pacing_;
   PhysicalMemory& memory_;
   PortRegistration registers_;
   PortRegistration page_register_;
   DmaDevice* device_ = nullptr;
-  const HostMouse* pointer_;
 
   bool flip_flop_high_ = false;
   bool masked_ = true;
@@ -98,10 +70,7 @@ class DmaController final : public PortDevice {
   uint16_t base_count_ = 0;
   uint16_t current_count_ = 0;
   int64_t transferred_bytes_ = 0;
-  int64_t last_read_end_us_ = 0;
-  int64_t last_service_us_ = 0;
   bool stop_reached_ = false;  // the middle or end of a pass, since the count was last programmed
-  std::optional<int64_t> pointer_seen_us_;  // when a button was last seen down
 };
 
 }  // namespace talven::platform

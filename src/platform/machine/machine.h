@@ -5,6 +5,7 @@
 #include "platform/bios/keyboard.h"
 #include "platform/devices/dma_controller.h"
 #include "platform/devices/physical_memory.h"
+#include "platform/devices/pointer_buttons.h"
 #include "platform/devices/port_bus.h"
 #include "platform/devices/sound_blaster_dsp.h"
 #include "platform/dos/dos_files.h"
@@ -55,16 +56,27 @@ class Machine {
   DosDateTime Now() { return host_.Time().LocalNow(); }
 
  private:
+  // The host mouse's buttons, which tell the DMA controller's pacing whether the pointer is in use.
+  class HostMouseButtons final : public PointerButtons {
+   public:
+    explicit HostMouseButtons(const HostMouse& mouse) : mouse_(mouse) {}
+    bool AnyButtonHeld() const override { return mouse_.buttons != 0; }
+
+   private:
+    const HostMouse& mouse_;
+  };
+
   HostLink& host_;
   ProgramExit& program_exit_;
   std::ostream& standard_output_;
   Video video_;
   Keyboard keyboard_;
   HostMouse mouse_;
+  HostMouseButtons mouse_buttons_{mouse_};
   MouseDriver mouse_driver_{mouse_, video_};
   PortBus port_bus_;
   PhysicalMemory physical_memory_;
-  DmaController dma_controller_{host_, physical_memory_, port_bus_, &mouse_};
+  DmaController dma_controller_{host_, physical_memory_, port_bus_, &mouse_buttons_};
   SoundBlasterDsp sound_blaster_{port_bus_, dma_controller_, host_.Time()};
   DosFiles dos_files_;
   ProgramExec program_exec_{host_, program_exit_, dos_files_,
