@@ -19,7 +19,7 @@
 #include "host/pulse/pulse_backend_choice.h"
 #include "host/sdl/sdl_audio_input.h"
 #include "host/sdl/sdl_host.h"
-#include "platform/real_time_base.h"
+#include "platform/time/real_time_base.h"
 
 namespace talven::apps {
 

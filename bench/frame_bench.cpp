@@ -11,8 +11,8 @@
 #include "analysis/spectrum_row.h"
 #include "core/program_state.h"
 #include "display/surface/surface.h"
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/machine/program_exit.h"
+#include "platform/video/video.h"
 
 namespace {
 

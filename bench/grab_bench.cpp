@@ -14,8 +14,8 @@
 #include "grabber/grab_picture.h"
 #include "grabber/grabber.h"
 #include "grabber/picture_names.h"
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/machine/program_exit.h"
+#include "platform/video/video.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "analysis/round_half_even.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace talven::analysis {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/png_writer.h"
 #include "platform/text/quoted_text.h"
+#include "platform/video/png_writer.h"
 
 namespace talven::app {
 
@@ -43,7 +43,7 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
   frames_done_ = frame_number + 1;
   if (settings_.frames >= 0 && frames_done_ >= settings_.frames) state.QuitRequested = true;
   // The host's quit request reaches the frame cycle here, at the end of its frame; every other wait
-  // ends the program on it by itself (platform/quit_request.h).
+  // ends the program on it by itself (platform/machine/quit_request.h).
   if (machine_.Host().QuitRequested()) state.QuitRequested = true;
   NoteStatus("MaxFreqText", state.MaxFreqText);
   NoteStatus("CurrentRow", std::to_string(state.CurrentRow));

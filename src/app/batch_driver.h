@@ -7,8 +7,8 @@
 #include "core/frame_observer.h"
 #include "core/program_state.h"
 #include "host/headless/input_script.h"
-#include "platform/frame_render.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
+#include "platform/video/frame_render.h"
 
 namespace talven::app {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "grabber/grab_settings.h"
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace talven::app {
 

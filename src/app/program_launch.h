@@ -2,9 +2,9 @@
 #include <functional>
 
 #include "app/options.h"
-#include "platform/audio_input_option.h"
-#include "platform/host_link.h"
-#include "platform/machine.h"
+#include "platform/audio/audio_input_option.h"
+#include "platform/machine/host_link.h"
+#include "platform/machine/machine.h"
 
 namespace talven::app {
 

@@ -6,9 +6,9 @@
 #include "analysis/half_ring_source.h"
 #include "capture/half_wait_services.h"
 #include "capture/sound_card.h"
-#include "platform/machine.h"
-#include "platform/physical_memory.h"
-#include "platform/port_io.h"
+#include "platform/devices/physical_memory.h"
+#include "platform/devices/port_io.h"
+#include "platform/machine/machine.h"
 
 namespace talven::capture {
 

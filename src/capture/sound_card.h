@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/machine.h"
-#include "platform/port_io.h"
+#include "platform/devices/port_io.h"
+#include "platform/machine/machine.h"
 
 namespace talven::capture {
 

@@ -9,7 +9,7 @@
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
 #include "display/waterfall_paging.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace talven::core {
 

@@ -8,7 +8,7 @@
 #include "core/utilities_menu.h"
 #include "display/screen_layout.h"
 #include "display/waterfall_paging.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace talven::core {
 

@@ -21,7 +21,7 @@
 #include "display/vu_meter.h"
 #include "display/waterfall_paging.h"
 #include "export/image_save.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "pointer/pointer.h"
 
 namespace talven::core {

@@ -5,7 +5,7 @@
 #include "core/key_services.h"
 #include "core/program_state.h"
 #include "display/surface/surface.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "pointer/pointer.h"
 
 namespace talven::display {

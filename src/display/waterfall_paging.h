@@ -5,7 +5,7 @@
 #include "core/program_state.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace talven::display {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "export/buffered_dos_file_writer.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace talven::image_export {
 

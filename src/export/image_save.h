@@ -7,7 +7,7 @@
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
 #include "export/gif_encoder.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "pointer/pointer.h"
 
 namespace talven::image_export {

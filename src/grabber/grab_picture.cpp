@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "export/image_save.h"
-#include "platform/frame_render.h"
+#include "platform/video/frame_render.h"
 
 namespace talven::grabber {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "display/surface/surface.h"
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/machine/program_exit.h"
+#include "platform/video/video.h"
 
 namespace talven::grabber {
 

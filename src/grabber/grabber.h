@@ -11,8 +11,8 @@
 #include "grabber/grab_settings.h"
 #include "grabber/program_runner.h"
 #include "grabber/utc_time.h"
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/machine/program_exit.h"
+#include "platform/video/video.h"
 
 namespace talven::grabber {
 

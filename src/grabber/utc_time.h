@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace talven::grabber {
 

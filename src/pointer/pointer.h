@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "display/surface/surface.h"
+#include "platform/machine/program_exit.h"
 #include "platform/mouse/mouse_interrupt.h"
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "pointer/software_arrow.h"
 
 namespace talven::pointer {

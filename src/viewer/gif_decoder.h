@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display/surface/surface.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/code_stream.h"
 #include "viewer/picture_file_reader.h"
 #include "viewer/viewer_files.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/surface/surface.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/gif_decoder.h"
 #include "viewer/list_file.h"
 #include "viewer/viewer_files.h"

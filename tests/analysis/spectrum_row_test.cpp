@@ -13,8 +13,8 @@
 #include "analysis/real_fft.h"
 #include "core/program_state.h"
 #include "display/surface/surface.h"
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/machine/program_exit.h"
+#include "platform/video/video.h"
 #include "support/throwing_exit.h"
 
 namespace talven::analysis {

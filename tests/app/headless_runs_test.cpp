@@ -16,7 +16,7 @@
 #include "app/program_launch.h"
 #include "display/surface/surface.h"
 #include "host/headless/headless_host.h"
-#include "platform/frame_render.h"
+#include "platform/video/frame_render.h"
 #include "support/gif_reading.h"
 #include "support/png_reading.h"
 #include "support/scratch_directory.h"

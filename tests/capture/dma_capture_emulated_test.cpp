@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/dma_capture.h"
-#include "platform/audio_source.h"
+#include "platform/audio/audio_source.h"
 #include "support/capture_rig.h"
 
 namespace talven::capture {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio_generators.h"
-#include "platform/port_bus_recording.h"
+#include "platform/audio/audio_generators.h"
 #include "support/capture_rig.h"
+#include "support/recording_port_io.h"
 
 namespace talven::capture {
 namespace {

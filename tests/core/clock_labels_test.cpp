@@ -338,7 +338,7 @@ TEST(ClockLabels, EnterTimeOffsetTakesANumberUpToEnterAndRestartsTheWaterfall) {
 }  // namespace talven::core
 
 #include "core/main_program.h"
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 
 namespace talven::core {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/main_program.h"
-#include "host/headless/virtual_time_base.h"
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/throwing_exit.h"
+#include "support/watched_host.h"
 
 namespace talven::core {
 namespace {
@@ -20,34 +20,7 @@ constexpr uint8_t kF1 = platform::scan::kF1;
 constexpr uint8_t kF3 = platform::scan::kF1 + 2;
 constexpr uint8_t kF5 = platform::scan::kF1 + 4;
 constexpr uint8_t kF9 = platform::scan::kF1 + 8;
-constexpr int kBeepHz = 1000;
-
-// Virtual time with the speaker's tones recorded and a hook on every service of the host, so a test
-// can look at the screen while the program waits.
-class WatchedHost final : public platform::HostLink {
- public:
-  WatchedHost() : time_(platform::DosDateTime{2026, 12, 16, 3, 12, 0, 0, 0}) {}
-  platform::TimeBase& Time() override { return time_; }
-  void Service() override {
-    if (on_service) on_service();
-  }
-  void WaitForInput() override {
-    if (on_input_wait) on_input_wait();
-    time_.Advance(10'000);
-  }
-  void SetSpeakerTone(int frequency_hz) override {
-    if (frequency_hz == kBeepHz) ++beeps;
-    speaker_hz = frequency_hz;
-  }
-
-  std::function<void()> on_service;
-  std::function<void()> on_input_wait;
-  int beeps = 0;
-  int speaker_hz = 0;
-
- private:
-  host::VirtualTimeBase time_;
-};
+using testing::WatchedHost;
 
 class DisplayModesTest : public ::testing::Test {
  protected:

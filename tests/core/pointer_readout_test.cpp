@@ -7,7 +7,7 @@
 #include "app/batch_driver.h"
 #include "core/main_program.h"
 #include "host/headless/input_script.h"
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "support/test_machine.h"
 
 namespace talven::core {

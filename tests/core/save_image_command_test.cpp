@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/main_program.h"
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"
 #include "support/test_machine.h"

@@ -12,7 +12,7 @@
 #include "core/main_program.h"
 #include "core/program_state.h"
 #include "host/headless/input_script.h"
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "support/quiet_key_services.h"
 #include "support/test_machine.h"
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "pointer/fake_mouse_interrupt.h"
+#include "support/fake_mouse_interrupt.h"
 #include "support/quiet_key_services.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"

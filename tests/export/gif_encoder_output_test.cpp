@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/gif_encoder.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "support/reference_gif.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"

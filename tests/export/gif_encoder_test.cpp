@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/video/video.h"
 #include "support/gif_reading.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/headless_host.h"
 #include "support/gif_reading.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"
 #include "support/silent_ring.h"
 #include "support/throwing_exit.h"
+#include "support/watched_headless_host.h"
 
 namespace talven::image_export {
 namespace {
@@ -26,25 +26,6 @@ using testing::SilentRing;
 
 constexpr int kWidth = platform::Video::kGraphicsWidth;
 constexpr uint8_t kArrowUpScan = 72;
-
-// The headless host, with the test looking on when the program waits for a key or sounds the speaker.
-class WatchedHost final : public platform::HostLink {
- public:
-  explicit WatchedHost(platform::DosDateTime start) : headless(start) {}
-  platform::TimeBase& Time() override { return headless.Time(); }
-  void Service() override {}
-  void WaitForInput() override {
-    if (on_key_wait) on_key_wait();
-  }
-  void SetSpeakerTone(int frequency_hz) override {
-    headless.SetSpeakerTone(frequency_hz);
-    if (on_tone) on_tone(frequency_hz);
-  }
-
-  host::HeadlessHost headless;
-  std::function<void()> on_key_wait;
-  std::function<void(int)> on_tone;
-};
 
 // A key as the BIOS delivers it: ASCII, or an extended key's scan code.
 struct Key {
@@ -109,7 +90,7 @@ class ImageSaveTest : public ::testing::Test {
     return {pixels, pixels + static_cast<std::size_t>(kWidth) * video.Height()};
   }
 
-  WatchedHost host;
+  testing::WatchedHeadlessHost host;
   testing::ThrowingExit program_exit;
   std::ostringstream output;
   platform::Machine machine;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/audio_input_option.h"
+#include "platform/audio/audio_input_option.h"
 #include "platform/text/quoted_text.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/main_program.h"
-#include "platform/audio_generators.h"
+#include "platform/audio/audio_generators.h"
 #include "platform/dos/dos_names.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"

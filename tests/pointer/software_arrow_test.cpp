@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "pointer/fake_mouse_interrupt.h"
 #include "pointer/pointer.h"
+#include "support/fake_mouse_interrupt.h"
 #include "support/test_machine.h"
 
 namespace talven::pointer {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "capture/half_wait_services.h"
-#include "platform/clock.h"
-#include "platform/host_link.h"
-#include "platform/machine.h"
-#include "platform/program_exit.h"
+#include "platform/machine/host_link.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program_exit.h"
+#include "platform/time/clock.h"
 #include "support/throwing_exit.h"
 
 namespace talven::capture_testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_render.h"
+#include "platform/video/frame_render.h"
 
 namespace talven::testing {
 

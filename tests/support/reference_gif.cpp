@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace talven::testing {
 

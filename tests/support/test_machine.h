@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "host/headless/headless_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "support/throwing_exit.h"
 
 namespace talven::testing {

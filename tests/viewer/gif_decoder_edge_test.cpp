@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "host/headless/virtual_time_base.h"
+#include "support/watched_host.h"
 #include "viewer/decoder_rig.h"
 #include "viewer/gif_bytes.h"
 #include "viewer/gif_decoder.h"
@@ -210,32 +210,21 @@ TEST(GifDecoderTest, ExtendedKeyStopsAtItsScanCode) {
   EXPECT_FALSE(rig.machine.machine.Keys().KeyPressed());
 }
 
-// A host on virtual time that presses F1 once the clock reaches a given time.
-class KeyAtHost final : public platform::HostLink {
- public:
-  host::VirtualTimeBase time{platform::DosDateTime{2026, 12, 16, 3, 12, 0, 0, 0}};
-  platform::Machine* machine = nullptr;
-  int64_t key_at_us = -1;
-  std::vector<uint8_t> screen_at_key;
-
-  platform::TimeBase& Time() override { return time; }
-  void Service() override {
-    if (machine == nullptr || key_at_us < 0 || time.NowMicros() < key_at_us) return;
-    const uint8_t* pixels = machine->Screen().PagePixels(0);
-    screen_at_key.assign(pixels, pixels + 640 * 350);
-    machine->Keys().PushExtended(platform::scan::kF1);
-    key_at_us = -1;
-  }
-  void WaitForInput() override { time.Advance(10'000); }
-  void SetSpeakerTone(int) override {}
-};
-
 TEST(GifDecoderTest, PromptBlinksInTheBottomLeftCornerUntilAKey) {
-  KeyAtHost host;
+  testing::WatchedHost host;
   testing::ThrowingExit exit;
   std::ostringstream output;
   platform::Machine machine(host, exit, output);
-  host.machine = &machine;
+  // F1 is pressed once the clock reaches key_at_us, with the screen taken just before.
+  int64_t key_at_us = -1;
+  std::vector<uint8_t> screen_at_key;
+  host.on_service = [&] {
+    if (key_at_us < 0 || host.time.NowMicros() < key_at_us) return;
+    const uint8_t* pixels = machine.Screen().PagePixels(0);
+    screen_at_key.assign(pixels, pixels + 640 * 350);
+    machine.Keys().PushExtended(platform::scan::kF1);
+    key_at_us = -1;
+  };
   display::Surface surface(machine.Screen(), exit, [](std::string_view) {});
   testing::MemoryFiles files;
   GifDecoder decoder(machine, surface, files);
@@ -244,7 +233,7 @@ TEST(GifDecoderTest, PromptBlinksInTheBottomLeftCornerUntilAKey) {
   int64_t closed_at_us = 0;
   files.on_close = [&] {
     closed_at_us = host.time.NowMicros();
-    host.key_at_us = closed_at_us + 2'500'000;
+    key_at_us = closed_at_us + 2'500'000;
   };
 
   EXPECT_TRUE(decoder.DecodePicture("PICTURE.GIF", 0, 0));
@@ -252,7 +241,7 @@ TEST(GifDecoderTest, PromptBlinksInTheBottomLeftCornerUntilAKey) {
   EXPECT_EQ(host.time.NowMicros() - closed_at_us, 3'000'000);
   EXPECT_EQ(surface.DrawColour(), 8);
   EXPECT_FALSE(machine.Keys().KeyPressed());  // both codes of the extended key were read
-  const std::vector<uint8_t>& shown = host.screen_at_key;
+  const std::vector<uint8_t>& shown = screen_at_key;
   ASSERT_EQ(shown.size(), 640u * 350);
   std::map<int, int> corner;  // colours in the blanked corner, 185 x 9 pixels
   for (int y = 341; y <= 349; ++y)

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/machine/program_exit.h"
+#include "platform/video/video.h"
 
 namespace talven::display {
 

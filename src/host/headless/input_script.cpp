@@ -7,7 +7,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/bios_key_mapping.h"
+#include "platform/bios/bios_key_mapping.h"
 #include "platform/text/quoted_text.h"
 
 namespace talven::host {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
+#include "platform/bios/keyboard.h"
+#include "platform/mouse/host_mouse.h"
 
 namespace talven::host {
 

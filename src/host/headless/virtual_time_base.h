@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace talven::host {
 

@@ -12,7 +12,7 @@
 #include "host/pulse/pulse_connection.h"
 #include "host/pulse/pulse_source_names.h"
 #include "host/pulse/pulse_source_query.h"
-#include "platform/audio_live_source.h"
+#include "platform/audio/audio_live_source.h"
 
 namespace talven::host {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "host/sdl/sdl_audio_start.h"
-#include "platform/audio_live_source.h"
+#include "platform/audio/audio_live_source.h"
 
 namespace talven::host {
 

@@ -10,8 +10,8 @@
 #include "host/sdl/sdl_key_codes.h"
 #include "host/sdl/sdl_video_start.h"
 #include "host/sdl/x11_display_loss.h"
-#include "platform/frame_render.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
+#include "platform/video/frame_render.h"
 
 namespace talven::host {
 

@@ -2,7 +2,7 @@
 #include <SDL_keyboard.h>
 #include <SDL_scancode.h>
 
-#include "platform/bios_key_mapping.h"
+#include "platform/bios/bios_key_mapping.h"
 
 namespace talven::host {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace talven::host {
 

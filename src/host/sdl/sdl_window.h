@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_fit.h"
+#include "platform/video/display_fit.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/audio_source.h"
+#include "platform/audio/audio_source.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

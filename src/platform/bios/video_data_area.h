@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace talven::platform {
 

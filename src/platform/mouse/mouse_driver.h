@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/mouse.h"
+#include "platform/mouse/host_mouse.h"
 #include "platform/mouse/mouse_interrupt.h"
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 namespace talven::platform {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "display/surface/surface.h"
-#include "platform/program_exit.h"
-#include "platform/video.h"
+#include "platform/machine/program_exit.h"
+#include "platform/video/video.h"
 #include "support/throwing_exit.h"
 
 namespace talven::display::testing {

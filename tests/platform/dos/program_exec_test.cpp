@@ -8,40 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/virtual_time_base.h"
 #include "support/scratch_directory.h"
 #include "support/test_child.h"
 #include "support/throwing_exit.h"
+#include "support/watched_host.h"
 
 namespace talven::platform {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::InstallChild;
-
-// Counts how the program execution treats the host while a child runs.
-class RecordingHost final : public HostLink {
- public:
-  TimeBase& Time() override { return time_; }
-  void Service() override {
-    ++service_calls;
-    if (child_running) ++service_calls_while_child_runs;
-  }
-  void WaitForInput() override {}
-  void SetSpeakerTone(int /*frequency_hz*/) override {}
-  void ChildProgramRunning(bool running) override {
-    child_running = running;
-    child_changes.push_back(running);
-  }
-
-  int service_calls = 0;
-  int service_calls_while_child_runs = 0;
-  bool child_running = false;
-  std::vector<bool> child_changes;
-
- private:
-  host::VirtualTimeBase time_{DosDateTime{}};
-};
 
 // Sets an environment variable of the child for one test.
 class ChildEnvironment {
@@ -70,7 +46,7 @@ class ProgramExecTest : public ::testing::Test {
   testing::ScratchDirectory current;
   testing::ScratchDirectory programs;
   testing::ScratchDirectory drives;
-  RecordingHost host;
+  testing::WatchedHost host{DosDateTime{}};
   testing::ThrowingExit exit;
   DosFiles files;
   std::vector<std::string> console;
