@@ -19,7 +19,6 @@ constexpr int kHintLeftOffset = 80;
 constexpr int kLineHeight = 8;
 constexpr int kStampX = 35;
 constexpr int kStampY = 45;
-constexpr int kTopAreaBottom = 59;
 constexpr int kFailureLeft = 191;
 constexpr int kFailureRight = 455;
 constexpr int kFailureTextX = 9;
@@ -37,8 +36,8 @@ uint8_t UpperCase(uint8_t key) {
 }  // namespace
 
 ImageSave::ImageSave(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
-                     pointer::Pointer& pointer, core::ProgramState& state)
-    : machine_(machine), surface_(surface), layout_(layout), pointer_(pointer), state_(state) {}
+                     pointer::Pointer& pointer)
+    : machine_(machine), surface_(surface), layout_(layout), pointer_(pointer) {}
 
 std::string ImageSave::EnterFileName(int x, int y) {
   surface_.SetDrawColour(kPromptColour);
@@ -92,7 +91,7 @@ void ImageSave::SaveScreen() {
 }
 
 void ImageSave::WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp) {
-  surface.SetDrawingWindow(0, 0, surface.LargestX(), kTopAreaBottom, true);
+  surface.SetDrawingWindow(0, 0, surface.LargestX(), display::kTopAreaBottom, true);
   surface.SetDrawColour(kPromptColour);
   surface.WriteTextAt(x, y, stamp);
 }
@@ -110,7 +109,7 @@ void ImageSave::ReportFailure() {
   machine_.DelayMs(kFailureWaitMs);
 }
 
-void ImageSave::SaveImageCommand() {
+void ImageSave::SaveImageCommand(int16_t current_row) {
   pointer_.HidePointer();
   SaveScreen();
   layout_.SetTopViewport();
@@ -118,10 +117,9 @@ void ImageSave::SaveImageCommand() {
   layout_.DrawTopArea();
   layout_.SetWaterfallViewport();
   surface_.SetDrawColour(kContinueLineColour);
-  surface_.DrawLine(0, state_.CurrentRow, surface_.LargestX(), state_.CurrentRow);
+  surface_.DrawLine(0, current_row, surface_.LargestX(), current_row);
   surface_.SetDrawColour(kTextColour);
   pointer_.ShowPointer();
-  state_.MenuActive = false;
 }
 
 }  // namespace talven::image_export

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/program_state.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
 #include "export/gif_encoder.h"
@@ -27,7 +26,7 @@ class ImageSave {
   static constexpr std::string_view kFailureText = "---- Unable to Save Image!! ----";
 
   ImageSave(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
-            pointer::Pointer& pointer, core::ProgramState& state);
+            pointer::Pointer& pointer);
 
   // Whether the files also carry the 16 display colours.
   void SetGifOptions(GifOptions options) { options_ = options; }
@@ -42,9 +41,9 @@ class ImageSave {
   // Prompts, stamps the date, saves the whole screen as NAME.gif and reports a failure. The caller
   // hides the pointer first and redraws the top area afterwards.
   void SaveScreen();
-  // F7: the save with the pointer hidden, then the top area redrawn and the row marked where the
-  // waterfall goes on.
-  void SaveImageCommand();
+  // F7: the save with the pointer hidden, then the top area redrawn and the waterfall row given marked,
+  // where the waterfall goes on.
+  void SaveImageCommand(int16_t current_row);
 
  private:
   void ReportFailure();
@@ -53,7 +52,6 @@ class ImageSave {
   display::Surface& surface_;
   display::ScreenLayout& layout_;
   pointer::Pointer& pointer_;
-  core::ProgramState& state_;
   GifOptions options_;
 };
 

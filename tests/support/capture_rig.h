@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/waterfall_geometry.h"
 #include "capture/half_wait_services.h"
 #include "platform/clock.h"
 #include "platform/host_link.h"
@@ -91,7 +92,7 @@ class FakeHalfWaitServices final : public capture::HalfWaitServices {
     ++readout_steps;
     readout_holdoff = readout_holdoff_after_step;
   }
-  int16_t CurrentRow() const override { return current_row; }
+  int GuardedScreenRow() const override { return display::kWaterfallTop + current_row - 1; }
 
   std::vector<std::string> calls;
   std::function<void()> on_poll;
