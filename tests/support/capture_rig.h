@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/waterfall_geometry.h"
 #include "capture/half_wait_services.h"
+#include "display/waterfall_geometry.h"
 #include "platform/clock.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
