@@ -54,6 +54,8 @@ class MainProgram final : private capture::HalfWaitServices {
   TestTone& Tone() { return test_tone_; }
   ChildPrograms& Children() { return child_programs_; }
   image_export::ImageSave& Export() { return image_save_; }
+  // The pointer as start-up found it (whether it is in use), for whoever watches the program.
+  const pointer::Pointer& Pointer() const { return pointer_; }
   // The strongest frequency of the last frame, as "Max Freq=" shows it.
   int16_t MaxFreqHz() const { return max_freq_hz_; }
 
