@@ -5,15 +5,20 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/main_program.h"
 #include "host/headless/headless_host.h"
+#include "platform/audio_generators.h"
 #include "support/gif_reading.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"
+#include "support/scripted_frames.h"
 #include "support/silent_ring.h"
+#include "support/test_machine.h"
 #include "support/throwing_exit.h"
 
 namespace talven::image_export {
@@ -26,6 +31,7 @@ using testing::SilentRing;
 
 constexpr int kWidth = platform::Video::kGraphicsWidth;
 constexpr uint8_t kArrowUpScan = 72;
+constexpr uint8_t kScanF7 = platform::scan::kF1 + 6;
 
 // The headless host, with the test looking on when the program waits for a key or sounds the speaker.
 class WatchedHost final : public platform::HostLink {
@@ -59,9 +65,9 @@ class ImageSaveTest : public ::testing::Test {
         machine(host, program_exit, output),
         surface(machine.Screen(), program_exit, [this](std::string_view line) { machine.WriteLine(line); }),
         analysis(ring),
-        layout(surface, state, analysis),
+        layout(surface, analysis),
         pointer(machine.MouseServices(), machine.Screen(), surface, program_exit),
-        save(machine, surface, layout, pointer, state) {
+        save(machine, surface, layout, pointer) {
     machine.Files().SetCurrentDirectory(scratch.Path());
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
@@ -115,7 +121,6 @@ class ImageSaveTest : public ::testing::Test {
   platform::Machine machine;
   ScratchDirectory scratch;
   SilentRing ring;
-  core::ProgramState state;
   Surface surface;
   analysis::AnalysisState analysis;
   display::ScreenLayout layout;
@@ -170,10 +175,9 @@ TEST_F(ImageSaveTest, EscapeGivesAnEmptyNameAndSavesNothing) {
 TEST_F(ImageSaveTest, F7SavesTheScreenThenRestoresTheTopAreaAndMarksTheRow) {
   testing::FillWaterfallLike({machine.Screen().PagePixels(0) + 60 * kWidth, 290 * kWidth}, kWidth);
   const std::vector<uint8_t> before = Screen();
-  state.CurrentRow = 100;
-  state.MenuActive = true;
+  constexpr int16_t kCurrentRow = 100;
   Type("shot\r");
-  save.SaveImageCommand();
+  save.SaveImageCommand(kCurrentRow);
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"SHOT.GIF"});
   const testing::GiflibImage image = testing::DecodeWithGiflib(scratch.Path() / "SHOT.GIF");
   ASSERT_TRUE(image.ok);
@@ -192,15 +196,42 @@ TEST_F(ImageSaveTest, F7SavesTheScreenThenRestoresTheTopAreaAndMarksTheRow) {
   EXPECT_EQ(Area(image.pixels, 0, 60, 639, 348), Area(at_save, 0, 60, 639, 348));
   EXPECT_EQ(Area(image.pixels, 151, 23, 455, 31), Area(at_save, 151, 23, 455, 31));
   EXPECT_EQ(Area(image.pixels, 35, 45, 130, 52), Area(at_save, 35, 45, 130, 52));
-  // Afterwards: the normal top area, the waterfall as it was but for a grey line at CurrentRow and the
+  // Afterwards: the normal top area, the waterfall as it was but for a grey line at the current row and the
   // black bottom row.
   const std::vector<uint8_t> after = Screen();
   EXPECT_EQ(Area(after, 0, 0, 639, 59), Area(before, 0, 0, 639, 59));
   EXPECT_EQ(Area(after, 0, 160, 639, 160), std::vector<uint8_t>(640, 7));
   EXPECT_EQ(Area(after, 0, 161, 639, 348), Area(before, 0, 161, 639, 348));
   EXPECT_EQ(Area(after, 0, 349, 639, 349), std::vector<uint8_t>(640, 0));
-  EXPECT_FALSE(state.MenuActive);
   EXPECT_EQ(surface.DrawColour(), 14);
+
+  // In the program, F7 saves with the menu closed and leaves it so.
+  ScratchDirectory program_directory;
+  testing::TestMachine test;
+  test.machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
+  test.machine.Files().SetCurrentDirectory(program_directory.Path());
+  testing::ScriptedFrames frames;
+  frames.quit_after_frames = 2;
+  core::MainProgram program(test.machine, &frames);
+  frames.at_start = [&](int frame) {
+    if (frame != 1) return;
+    test.machine.Keys().PushExtended(kScanF7);
+    for (const char c : std::string_view("shot\r")) test.machine.Keys().PushAscii(static_cast<uint8_t>(c));
+  };
+  // A key asked for beyond the name would be a menu left shown: Esc ends it, and the test fails.
+  bool key_asked_for = false;
+  test.host.OnInputStarved([&] {
+    key_asked_for = true;
+    test.machine.Keys().PushAscii(27);
+  });
+  bool menu_shown_after_f7 = true;
+  frames.at_end = [&](int frame, const core::FrameReport&) {
+    if (frame == 1) menu_shown_after_f7 = program.Menu().MenuActive();
+  };
+  EXPECT_EQ(testing::RunToEnd(program), 0);
+  EXPECT_EQ(program_directory.Names(), std::vector<std::string>{"SHOT.GIF"});
+  EXPECT_FALSE(key_asked_for);
+  EXPECT_FALSE(menu_shown_after_f7);
 }
 
 TEST_F(ImageSaveTest, AFailedSaveShowsTheMessageBeforeTheToneAndTheWait) {
