@@ -36,7 +36,11 @@ void ChildPrograms::RunAuxProgram() {
 
 void ChildPrograms::RestoreAfterChild() {
   surface_.SetDisplayMode(surface_.GetDisplayMode());
-  paging_.RestartWaterfall({.current_row = 0, .hide_pointer_first = false, .show_pointer_after = true, .waterfall_viewport = false, .vu_meter = std::nullopt});
+  paging_.RestartWaterfall({.current_row = 0,
+                            .hide_pointer_first = false,
+                            .show_pointer_after = true,
+                            .waterfall_viewport = false,
+                            .vu_meter = std::nullopt});
 }
 
 void ChildPrograms::Run(std::string_view program, std::string_view command_line) {

@@ -127,7 +127,11 @@ void ClockLabels::EnterTimeOffset() {
     surface_.WriteText(std::string_view(&character, 1));
   }
   if (const std::optional<int16_t> hours = ParseDeltaHours(entry)) time_offset_hours_ = *hours;
-  paging_.RestartWaterfall({.current_row = -1, .hide_pointer_first = false, .show_pointer_after = false, .waterfall_viewport = false, .vu_meter = std::nullopt});
+  paging_.RestartWaterfall({.current_row = -1,
+                            .hide_pointer_first = false,
+                            .show_pointer_after = false,
+                            .waterfall_viewport = false,
+                            .vu_meter = std::nullopt});
   surface_.SetDrawColour(display::ScreenLayout::kTextColour);
 }
 

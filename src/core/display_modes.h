@@ -45,7 +45,13 @@ class DisplayModes {
   // Back to 640x350 after 640x480 could not be opened.
   void FallBackToNormal();
   // Paging restarted, the screen drawn afresh from row 0, the pointer shown: the mode in force.
-  void RestartScreen() { paging_.RestartWaterfall({.current_row = 0, .hide_pointer_first = false, .show_pointer_after = true, .waterfall_viewport = false, .vu_meter = std::nullopt}); }
+  void RestartScreen() {
+    paging_.RestartWaterfall({.current_row = 0,
+                              .hide_pointer_first = false,
+                              .show_pointer_after = true,
+                              .waterfall_viewport = false,
+                              .vu_meter = std::nullopt});
+  }
   // Without 640x350 the program cannot go on: it says so on the text screen and ends.
   void EndWithoutGraphics();
   // The largest triplex size, at most the one wanted, at which the messages fit the screen whole.

@@ -111,7 +111,8 @@ void MainProgram::RunFrame() {
   if (layout_.VuMeterOn()) vu_meter_.UpdateVuMeter();
   fft_.RealFft(analysis_.SampleFrame().data(), analysis::kFrameLog2Size);
   spectrum_row_.DrawSpectrumRow(paging_.CurrentRow());
-  max_freq_hz_ = static_cast<int16_t>(analysis::RoundHalfEven(spectrum_row_.PeakBin() / analysis_.BinsPerHz()));
+  max_freq_hz_ =
+      static_cast<int16_t>(analysis::RoundHalfEven(spectrum_row_.PeakBin() / analysis_.BinsPerHz()));
   max_freq_text_ = std::to_string(max_freq_hz_);
   layout_.ShowMaxFreq(max_freq_text_);
   clock_.ClockTick();
@@ -133,7 +134,11 @@ void MainProgram::ShutDown() {
 }
 
 void MainProgram::ClearWaterfall(bool vu_meter_on) {
-  paging_.RestartWaterfall({.current_row = -1, .hide_pointer_first = true, .show_pointer_after = true, .waterfall_viewport = false, .vu_meter = vu_meter_on});
+  paging_.RestartWaterfall({.current_row = -1,
+                            .hide_pointer_first = true,
+                            .show_pointer_after = true,
+                            .waterfall_viewport = false,
+                            .vu_meter = vu_meter_on});
   menu_.MarkClosed();
 }
 

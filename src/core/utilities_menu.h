@@ -10,7 +10,8 @@ namespace talven::core {
 // keys that work with the menu or without it ask here.
 class UtilitiesMenu {
  public:
-  UtilitiesMenu(display::Surface& surface, display::ScreenLayout& layout, const display::WaterfallPaging& paging)
+  UtilitiesMenu(display::Surface& surface, display::ScreenLayout& layout,
+                const display::WaterfallPaging& paging)
       : surface_(surface), layout_(layout), paging_(paging) {}
 
   // Clears the top area and draws the menu in it; MenuActive becomes true.

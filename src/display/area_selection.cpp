@@ -30,7 +30,8 @@ bool AreaSelection::SelectArea() {
   DragRectangle();
   surface_.SetDrawColour(kOutlineColour);
   FlushKeyboard();
-  pointer_.SetPointerWindow(0, 0, kWindowRight, layout_.HiResMode() ? kHiResScreenBottom : kNormalScreenBottom);
+  pointer_.SetPointerWindow(0, 0, kWindowRight,
+                            layout_.HiResMode() ? kHiResScreenBottom : kNormalScreenBottom);
   return true;
 }
 

@@ -14,7 +14,8 @@ class ScreenLayout {
  public:
   static constexpr int kTextColour = 14;  // the drawing colour between drawing steps
 
-  ScreenLayout(Surface& surface, const analysis::AnalysisState& analysis) : surface_(surface), analysis_(analysis) {}
+  ScreenLayout(Surface& surface, const analysis::AnalysisState& analysis)
+      : surface_(surface), analysis_(analysis) {}
 
   // Start-up: 640x350 with the VU meter shown.
   void ResetModes() {

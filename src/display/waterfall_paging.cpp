@@ -131,7 +131,11 @@ void WaterfallPaging::ShowPage(int16_t page) {
 void WaterfallPaging::HiResPageFull() {
   pointer_.HidePointer();
   offer_save_();
-  RestartWaterfall({.current_row = 0, .hide_pointer_first = false, .show_pointer_after = true, .waterfall_viewport = true, .vu_meter = std::nullopt});
+  RestartWaterfall({.current_row = 0,
+                    .hide_pointer_first = false,
+                    .show_pointer_after = true,
+                    .waterfall_viewport = true,
+                    .vu_meter = std::nullopt});
 }
 
 }  // namespace talven::display

@@ -27,17 +27,21 @@ class WaterfallPaging {
 
   // Every way the waterfall starts again under a freshly drawn screen differs only in these.
   struct Restart {
-    int16_t current_row;              // the row the frame in progress counts as drawn
-    bool hide_pointer_first;          // hidden before the screen is cleared
+    int16_t current_row;      // the row the frame in progress counts as drawn
+    bool hide_pointer_first;  // hidden before the screen is cleared
     bool show_pointer_after;
-    bool waterfall_viewport;          // the waterfall's viewport in force afterwards, not the top area's
-    std::optional<bool> vu_meter;     // the VU meter switched on or off for the new screen
+    bool waterfall_viewport;       // the waterfall's viewport in force afterwards, not the top area's
+    std::optional<bool> vu_meter;  // the VU meter switched on or off for the new screen
   };
 
   // offer_save: the save of the full 640x480 waterfall before it starts again at the top.
   WaterfallPaging(Surface& surface, ScreenLayout& layout, pointer::Pointer& pointer, Alerts& alerts,
                   std::function<void()> offer_save)
-      : surface_(surface), layout_(layout), pointer_(pointer), alerts_(alerts), offer_save_(std::move(offer_save)) {}
+      : surface_(surface),
+        layout_(layout),
+        pointer_(pointer),
+        alerts_(alerts),
+        offer_save_(std::move(offer_save)) {}
 
   // Start-up: row 0 of page 0, shown and drawn on, no page changes yet.
   void ResetState();
