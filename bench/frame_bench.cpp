@@ -9,7 +9,6 @@
 #include "analysis/analysis_state.h"
 #include "analysis/real_fft.h"
 #include "analysis/spectrum_row.h"
-#include "core/program_state.h"
 #include "display/surface/surface.h"
 #include "platform/machine/program_exit.h"
 #include "platform/video/video.h"
@@ -40,22 +39,22 @@ void BM_AnalysisFrame(benchmark::State& state) {
   analysis::AnalysisState analysis(ring);
   analysis.ComputeAnalysisParameters();
   analysis::SplitRadixFft fft;
-  core::ProgramState program_state;
+  int16_t current_row = 0;
   platform::Video video;
   platform::ProcessExit program_exit;
   display::Surface surface(video, program_exit, [](std::string_view) {});
   surface.OpenGraphics();
   surface.SetDisplayMode(display::Surface::kMode640x350);
   surface.SetDrawingWindow(0, 60, platform::Video::kGraphicsWidth - 1, 349, true);
-  analysis::SpectrumRow row(analysis, surface, program_state);
+  analysis::SpectrumRow row(analysis, surface);
 
   for (auto _ : state) {
     analysis.SetSampleOffset(analysis::kFrameSampleOffset);
     analysis.ConvertHalfRing();
     fft.RealFft(analysis.SampleFrame().data(), analysis::kFrameLog2Size);
-    row.DrawSpectrumRow();
+    row.DrawSpectrumRow(current_row);
     benchmark::DoNotOptimize(row.PeakBin());
-    program_state.CurrentRow = static_cast<int16_t>((program_state.CurrentRow + 1) % 290);
+    current_row = static_cast<int16_t>((current_row + 1) % 290);
   }
 }
 BENCHMARK(BM_AnalysisFrame);

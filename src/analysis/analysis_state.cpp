@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "analysis/band.h"
 #include "analysis/round_half_even.h"
 #include "platform/video/video.h"
 
 namespace talven::analysis {
 namespace {
 
-constexpr int16_t kBandLowHz = 250;
-constexpr int16_t kBandHighHz = 1550;
 // The frequency scale assumes 8192 samples per second: 0.5 bins per hertz at a 4096-point frame.
 constexpr double kBinsPerHzAtFullFrame = 0.5;
 constexpr double kReferenceFrameSize = 4096.0;

@@ -49,9 +49,8 @@ int LevelClassOf(int16_t level) {
   return kClassOfLevel[static_cast<size_t>(level)];
 }
 
-SpectrumRow::SpectrumRow(const AnalysisState& analysis, display::Surface& surface,
-                         const core::ProgramState& program_state)
-    : analysis_(analysis), surface_(surface), program_state_(program_state) {}
+SpectrumRow::SpectrumRow(const AnalysisState& analysis, display::Surface& surface)
+    : analysis_(analysis), surface_(surface) {}
 
 double SpectrumRow::BinMagnitude(int k) const {
   const double* bin = analysis_.SampleFrame().data() + k;
@@ -64,12 +63,12 @@ int SpectrumRow::ColumnOf(int k) const {
   return static_cast<int>(RoundHalfEven(column));
 }
 
-void SpectrumRow::DrawSpectrumRow() {
+void SpectrumRow::DrawSpectrumRow(int16_t row) {
   peak_magnitude_ = 0.0;
   for (int k = analysis_.BandLowBin(); k <= analysis_.BandHighBin(); ++k) {
     const double magnitude = BinMagnitude(k);
     const int level_class = LevelClassOf(LevelOf(magnitude));
-    surface_.SetPixel(ColumnOf(k), program_state_.CurrentRow, LevelColours[static_cast<size_t>(level_class)]);
+    surface_.SetPixel(ColumnOf(k), row, LevelColours[static_cast<size_t>(level_class)]);
     if (magnitude > peak_magnitude_) {
       peak_magnitude_ = magnitude;
       peak_bin_ = static_cast<int16_t>(k);

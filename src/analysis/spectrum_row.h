@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "analysis/analysis_state.h"
-#include "core/program_state.h"
 #include "display/surface/surface.h"
 
 namespace talven::analysis {
@@ -27,20 +26,18 @@ int LevelClassOf(int16_t level);
 // Draws the transformed frame as one waterfall row and finds the frame's strongest bin.
 class SpectrumRow {
  public:
-  SpectrumRow(const AnalysisState& analysis, display::Surface& surface,
-              const core::ProgramState& program_state);
+  SpectrumRow(const AnalysisState& analysis, display::Surface& surface);
 
   // Start-up; nothing changes them afterwards.
   void SetLevelColours(const LevelColourTable& colours) { LevelColours = colours; }
-  const LevelColourTable& LevelColoursTable() const { return LevelColours; }
 
   // Gain x |X(k)|, valid for 1 <= k <= FrameSize/2 - 1.
   double BinMagnitude(int k) const;
   // The column of the waterfall that bin k lands in.
   int ColumnOf(int k) const;
 
-  // One pixel per band bin at row CurrentRow of the waterfall window; updates PeakBin.
-  void DrawSpectrumRow();
+  // One pixel per band bin at the given row of the waterfall window; updates PeakBin.
+  void DrawSpectrumRow(int16_t row);
 
   // The strongest bin of the last row that had any magnitude above zero.
   int16_t PeakBin() const { return peak_bin_; }
@@ -49,7 +46,6 @@ class SpectrumRow {
  private:
   const AnalysisState& analysis_;
   display::Surface& surface_;
-  const core::ProgramState& program_state_;
 
   LevelColourTable LevelColours = kStartLevelColours;
   int16_t peak_bin_ = 0;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/text/quoted_text.h"
 #include "platform/video/png_writer.h"
+#include "platform/text/quoted_text.h"
 
 namespace talven::app {
 
@@ -39,14 +39,15 @@ void BatchDriver::FrameStarting(int frame_number) {
   if (script_) script_->DeliverThrough(frame_number, machine_.Keys(), machine_.Mouse(), write_shot_);
 }
 
-void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
+bool BatchDriver::FrameEnded(int frame_number, const core::FrameReport& report) {
   frames_done_ = frame_number + 1;
-  if (settings_.frames >= 0 && frames_done_ >= settings_.frames) state.QuitRequested = true;
+  bool ending = report.quit_requested;
+  if (settings_.frames >= 0 && frames_done_ >= settings_.frames) ending = true;
   // The host's quit request reaches the frame cycle here, at the end of its frame; every other wait
   // ends the program on it by itself (platform/machine/quit_request.h).
-  if (machine_.Host().QuitRequested()) state.QuitRequested = true;
-  NoteStatus("MaxFreqText", state.MaxFreqText);
-  NoteStatus("CurrentRow", std::to_string(state.CurrentRow));
+  if (machine_.Host().QuitRequested()) ending = true;
+  NoteStatus("MaxFreqText", std::string(report.max_freq_text));
+  NoteStatus("CurrentRow", std::to_string(report.current_row));
   if (status_source_) status_source_(*this);
   const std::string* cpu_time_text = StatusValue("CpuTimeText");
   if (frame_log_.is_open()) {
@@ -54,7 +55,7 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
     const auto wall_us = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    frame_log_ << wall_us << ' ' << frame_number << ' ' << state.MaxFreqHz << ' '
+    frame_log_ << wall_us << ' ' << frame_number << ' ' << report.max_freq_hz << ' '
                << (cpu_time_text ? *cpu_time_text : "") << '\n';
     frame_log_.flush();
     if (!frame_log_) {
@@ -63,7 +64,8 @@ void BatchDriver::FrameEnded(int frame_number, core::ProgramState& state) {
       frame_log_.close();
     }
   }
-  if (state.QuitRequested) final_screen_ = platform::RenderVisible(machine_.Screen());
+  if (ending) final_screen_ = platform::RenderVisible(machine_.Screen());
+  return ending;
 }
 
 void BatchDriver::InputStarved() {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/frame_observer.h"
-#include "core/program_state.h"
 #include "host/headless/input_script.h"
 #include "platform/machine/machine.h"
 #include "platform/video/frame_render.h"
@@ -27,7 +26,7 @@ class BatchDriver final : public core::FrameObserver {
   BatchDriver(platform::Machine& machine, Settings settings, std::optional<host::InputScript> script);
 
   void FrameStarting(int frame_number) override;
-  void FrameEnded(int frame_number, core::ProgramState& state) override;
+  bool FrameEnded(int frame_number, const core::FrameReport& report) override;
   // A wait for input with nothing to read: the script's next actions come early; with none left the
   // host is asked to quit, as by the window's close button.
   void InputStarved();

@@ -90,9 +90,10 @@ class FrameObservers final : public core::FrameObserver {
   FrameObservers(core::FrameObserver& driver, grabber::Grabber* grabber)
       : driver_(driver), grabber_(grabber) {}
   void FrameStarting(int frame_number) override { driver_.FrameStarting(frame_number); }
-  void FrameEnded(int frame_number, core::ProgramState& state) override {
-    driver_.FrameEnded(frame_number, state);
+  bool FrameEnded(int frame_number, const core::FrameReport& report) override {
+    const bool ending = driver_.FrameEnded(frame_number, report);
     if (grabber_ != nullptr) grabber_->FrameEnded();
+    return ending;
   }
 
  private:

@@ -7,7 +7,6 @@ namespace talven::capture {
 namespace {
 constexpr uint32_t kPageShift = 16;
 constexpr int kPointerLiftRows = 14;
-constexpr int kRowAboveDrawnRow = 59;  // WaterfallTop less one: the row the pointer must not cover
 constexpr double kPercent = 100.0;
 constexpr int16_t kMissedPenalty = 100;
 }  // namespace
@@ -99,7 +98,7 @@ void DmaCapture::ServePointer() {
   services_.PollPointer();
   const int pointer_x = services_.PointerX();
   const int pointer_y = services_.PointerY();
-  const int guarded_row = services_.CurrentRow() + kRowAboveDrawnRow;
+  const int guarded_row = services_.GuardedScreenRow();
   if (pointer_y < guarded_row && guarded_row < pointer_y + kPointerLiftRows) {
     services_.SetPointerPosition(static_cast<int16_t>(pointer_x),
                                  static_cast<int16_t>(pointer_y - kPointerLiftRows));

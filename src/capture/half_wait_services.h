@@ -4,7 +4,7 @@
 namespace talven::capture {
 
 // What WaitForHalf reaches outside the capture: the status values, the pointer, the readouts and the
-// row about to be drawn. The application forwards each to the subsystem that owns it.
+// screen row the pointer must keep clear. The application forwards each to the subsystem that owns it.
 class HalfWaitServices {
  public:
   virtual ~HalfWaitServices() = default;
@@ -17,7 +17,8 @@ class HalfWaitServices {
   virtual void SetPointerPosition(int16_t x, int16_t y) = 0;
   virtual int16_t& ReadoutHoldoff() = 0;
   virtual void ReadoutStep() = 0;
-  virtual int16_t CurrentRow() const = 0;
+  // The screen row just above the waterfall row being drawn, which the pointer must not cover.
+  virtual int GuardedScreenRow() const = 0;
 };
 
 }  // namespace talven::capture

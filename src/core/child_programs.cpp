@@ -11,18 +11,18 @@ namespace talven::core {
 void ChildPrograms::ViewStoredPictures() {
   surface_.LeaveGraphicsMode();
   Run(kCommandInterpreter, kListCommand);
-  if (DosErrorCode != 0) {
-    machine_.WriteLine(std::to_string(DosErrorCode));
-    services_.Beep();
+  if (dos_error_code_ != 0) {
+    machine_.WriteLine(std::to_string(dos_error_code_));
+    alerts_.Beep();
     machine_.DelayMs(kListFailureWaitMs);
-    services_.Beep();
+    alerts_.Beep();
   }
   // The viewer runs whether or not the list was written: a missing list is its concern.
   Run(kViewer, kViewerCommand);
-  if (DosErrorCode != 0) {
-    services_.Beep();
+  if (dos_error_code_ != 0) {
+    alerts_.Beep();
     machine_.DelayMs(kViewerFailureWaitMs);
-    services_.Beep();
+    alerts_.Beep();
   }
   RestoreAfterChild();
 }
@@ -36,15 +36,15 @@ void ChildPrograms::RunAuxProgram() {
 
 void ChildPrograms::RestoreAfterChild() {
   surface_.SetDisplayMode(surface_.GetDisplayMode());
-  paging_.RestartPaging();
-  layout_.ResetScreen();
-  state_.CurrentRow = 0;
-  services_.ShowPointer();
-  state_.MenuActive = false;
+  paging_.RestartWaterfall({.current_row = 0,
+                            .hide_pointer_first = false,
+                            .show_pointer_after = true,
+                            .waterfall_viewport = false,
+                            .vu_meter = std::nullopt});
 }
 
 void ChildPrograms::Run(std::string_view program, std::string_view command_line) {
-  DosErrorCode = machine_.Exec().LoadAndExecute(program, command_line);
+  dos_error_code_ = machine_.Exec().LoadAndExecute(program, command_line);
 }
 
 }  // namespace talven::core

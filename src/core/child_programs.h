@@ -2,9 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/key_services.h"
-#include "core/program_state.h"
-#include "display/screen_layout.h"
+#include "display/alerts.h"
 #include "display/surface/surface.h"
 #include "display/waterfall_paging.h"
 #include "platform/machine/machine.h"
@@ -25,33 +23,27 @@ class ChildPrograms {
   static constexpr int kListFailureWaitMs = 9000;
   static constexpr int kViewerFailureWaitMs = 2000;
 
-  ChildPrograms(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
-                display::WaterfallPaging& paging, ProgramState& state, KeyServices& services)
-      : machine_(machine),
-        surface_(surface),
-        layout_(layout),
-        paging_(paging),
-        state_(state),
-        services_(services) {}
+  ChildPrograms(platform::Machine& machine, display::Surface& surface, display::WaterfallPaging& paging,
+                display::Alerts& alerts)
+      : machine_(machine), surface_(surface), paging_(paging), alerts_(alerts) {}
 
   void ViewStoredPictures();
   void RunAuxProgram();
   // The common way back after a child: the graphics mode in use before it, a fresh screen and
-  // waterfall, the pointer shown and the menu closed.
+  // waterfall, the pointer shown. The screen drawn over the menu leaves it closed.
   void RestoreAfterChild();
 
   // The DOS error code of the last execution: 0, or why the program could not be run.
-  uint16_t DosErrorCode = 0;
+  uint16_t DosErrorCode() const { return dos_error_code_; }
 
  private:
   void Run(std::string_view program, std::string_view command_line);
 
   platform::Machine& machine_;
   display::Surface& surface_;
-  display::ScreenLayout& layout_;
   display::WaterfallPaging& paging_;
-  ProgramState& state_;
-  KeyServices& services_;
+  display::Alerts& alerts_;
+  uint16_t dos_error_code_ = 0;
 };
 
 }  // namespace talven::core

@@ -8,9 +8,9 @@ namespace talven::core {
 namespace {
 
 constexpr int kHundredthsPerSecond = 100;
-// The label stands in the nine screen rows above the current row (screen row CurrentRow + 60).
-constexpr int kLabelTopBelowRow = 51;
-constexpr int kLabelBottomBelowRow = 59;
+// The label stands in the nine screen rows just above the current row, given in the waterfall's rows.
+constexpr int kLabelBottomBelowRow = display::kWaterfallTop - 1;
+constexpr int kLabelTopBelowRow = kLabelBottomBelowRow - 8;
 constexpr int kLabelTextY = -1;
 // The minute label at the left edge, its tick just right of it.
 constexpr int kMinuteLabelX1 = 0;
@@ -40,11 +40,18 @@ std::string ZeroFilled(std::string_view text) {
 
 }  // namespace
 
+void ClockLabels::Reset(int16_t minute_now) {
+  last_minute_ = minute_now;
+  time_offset_hours_ = 0;
+  mark_stamp_ = kNoMark;
+  show_seconds_ = false;
+}
+
 void ClockLabels::ClockTick() {
   const platform::DosDateTime now = machine_.Now();
-  if (now.minute != LastMinute) {
+  if (now.minute != last_minute_) {
     DrawTimeLabel();
-    LastMinute = static_cast<int16_t>(now.minute);
+    last_minute_ = static_cast<int16_t>(now.minute);
   }
 }
 
@@ -62,9 +69,9 @@ int ClockLabels::LabelHour(int clock_hour, int offset_hours) {
 std::string ClockLabels::FormatClock(std::string_view hour_text, std::string_view minute_text,
                                      std::string_view second_text) const {
   const std::optional<int16_t> clock_hour = ParseDeltaHours(hour_text);
-  const int hour = LabelHour(clock_hour.value_or(0), TimeOffsetHours);
+  const int hour = LabelHour(clock_hour.value_or(0), time_offset_hours_);
   std::string label = ZeroFilled(ClockText(hour)) + ZeroFilled(minute_text);
-  if (ShowSeconds) label += ZeroFilled(second_text);
+  if (show_seconds_) label += ZeroFilled(second_text);
   return label;
 }
 
@@ -73,14 +80,14 @@ void ClockLabels::DrawTimeLabel() {
   surface_.SetTextFont(display::Surface::kFontSmall, display::Surface::kDirectionHorizontal, kLabelFontSize);
   const std::string label =
       FormatClock(ClockText(now.hour), ClockText(now.minute), ClockText(now.second)) + "Z";
-  const int row = state_.CurrentRow;
-  const int label_x1 = ShowSeconds ? kMarkLabelX1 : kMinuteLabelX1;
-  const int label_x2 = ShowSeconds ? kMarkLabelX2 : kMinuteLabelX2;
+  const int row = paging_.CurrentRow();
+  const int label_x1 = show_seconds_ ? kMarkLabelX1 : kMinuteLabelX1;
+  const int label_x2 = show_seconds_ ? kMarkLabelX2 : kMinuteLabelX2;
   surface_.SetDrawingWindow(label_x1, row + kLabelTopBelowRow, label_x2, row + kLabelBottomBelowRow, true);
   surface_.ClearDrawingWindow();
   surface_.WriteTextAt(0, kLabelTextY, label);
   layout_.SetWaterfallViewport();
-  if (ShowSeconds) {
+  if (show_seconds_) {
     surface_.DrawLine(kMarkTickX1, row, kMarkTickX2, row);
   } else {
     surface_.DrawLine(kMinuteTickX1, row, kMinuteTickX2, row);
@@ -89,20 +96,20 @@ void ClockLabels::DrawTimeLabel() {
 }
 
 void ClockLabels::TimeMarkKey() {
-  ShowSeconds = false;
+  show_seconds_ = false;
   const platform::DosDateTime clock = machine_.Now();
   const int now = clock.second * kHundredthsPerSecond + clock.hundredths;
-  if (MarkStamp >= 0 && std::abs(now - MarkStamp) > kMarkWindowHundredths) MarkStamp = kNoMark;
-  if (MarkStamp < 0) {
-    MarkStamp = static_cast<int16_t>(now);
+  if (mark_stamp_ >= 0 && std::abs(now - mark_stamp_) > kMarkWindowHundredths) mark_stamp_ = kNoMark;
+  if (mark_stamp_ < 0) {
+    mark_stamp_ = static_cast<int16_t>(now);
     return;
   }
-  if (state_.CurrentRow >= kLowestMarkRow) {
-    ShowSeconds = true;
+  if (paging_.CurrentRow() >= kLowestMarkRow) {
+    show_seconds_ = true;
     DrawTimeLabel();
-    ShowSeconds = false;
+    show_seconds_ = false;
   }
-  MarkStamp = kNoMark;
+  mark_stamp_ = kNoMark;
 }
 
 void ClockLabels::EnterTimeOffset() {
@@ -119,11 +126,12 @@ void ClockLabels::EnterTimeOffset() {
     if (entry.size() < kLongestEntry) entry += character;
     surface_.WriteText(std::string_view(&character, 1));
   }
-  if (const std::optional<int16_t> hours = ParseDeltaHours(entry)) TimeOffsetHours = *hours;
-  layout_.ResetScreen();
-  paging_.RestartPaging();
-  state_.CurrentRow = -1;
-  state_.MenuActive = false;
+  if (const std::optional<int16_t> hours = ParseDeltaHours(entry)) time_offset_hours_ = *hours;
+  paging_.RestartWaterfall({.current_row = -1,
+                            .hide_pointer_first = false,
+                            .show_pointer_after = false,
+                            .waterfall_viewport = false,
+                            .vu_meter = std::nullopt});
   surface_.SetDrawColour(display::ScreenLayout::kTextColour);
 }
 

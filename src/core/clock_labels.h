@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/program_state.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
 #include "display/waterfall_paging.h"
@@ -25,13 +24,16 @@ class ClockLabels {
   static constexpr size_t kLongestEntry = 255;  // characters of the F4 entry kept
 
   ClockLabels(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
-              display::WaterfallPaging& paging, ProgramState& state)
-      : machine_(machine), surface_(surface), layout_(layout), paging_(paging), state_(state) {}
+              display::WaterfallPaging& paging)
+      : machine_(machine), surface_(surface), layout_(layout), paging_(paging) {}
+
+  // Start-up: the minute the program starts in counts as labelled, no offset, no mark pending.
+  void Reset(int16_t minute_now);
 
   // Once per frame: a label when the minute has changed.
   void ClockTick();
-  // A label for the current time beside CurrentRow: at the left edge, or with seconds at the right
-  // edge while ShowSeconds is set.
+  // A label for the current time beside the waterfall's current row: at the left edge, or with seconds
+  // at the right edge while ShowSeconds is set.
   void DrawTimeLabel();
   // The label text without its "Z": the texts are clock values right-aligned in a width of 2.
   std::string FormatClock(std::string_view hour_text, std::string_view minute_text,
@@ -51,17 +53,20 @@ class ClockLabels {
   // when it is empty or not a number.
   static std::optional<int16_t> ParseDeltaHours(std::string_view entry);
 
-  int16_t LastMinute = 0;
-  int16_t TimeOffsetHours = 0;
-  int16_t MarkStamp = kNoMark;
-  bool ShowSeconds = false;
+  int16_t LastMinute() const { return last_minute_; }
+  int16_t TimeOffsetHours() const { return time_offset_hours_; }
+  int16_t MarkStamp() const { return mark_stamp_; }
+  bool ShowSeconds() const { return show_seconds_; }
 
  private:
   platform::Machine& machine_;
   display::Surface& surface_;
   display::ScreenLayout& layout_;
   display::WaterfallPaging& paging_;
-  ProgramState& state_;
+  int16_t last_minute_ = 0;
+  int16_t time_offset_hours_ = 0;
+  int16_t mark_stamp_ = kNoMark;
+  bool show_seconds_ = false;
 };
 
 }  // namespace talven::core

@@ -23,13 +23,12 @@ constexpr int kExitCode = 0;
 }  // namespace
 
 void DisplayModes::ToggleDisplayMode() {
-  state_.HiResMode = !state_.HiResMode;
-  if (state_.HiResMode) {
+  layout_.SetHiResMode(!layout_.HiResMode());
+  if (layout_.HiResMode()) {
     SwitchToHiRes();
   } else {
     SwitchToNormal();
   }
-  state_.MenuActive = false;
 }
 
 bool DisplayModes::Opened(int wanted_mode) const {
@@ -37,8 +36,6 @@ bool DisplayModes::Opened(int wanted_mode) const {
 }
 
 void DisplayModes::SwitchToHiRes() {
-  paging_.BottomRow =
-      static_cast<int16_t>(display::WaterfallPaging::kHiResScreenHeight - paging_.WaterfallTop - 1);
   surface_.CloseGraphics();
   machine_.Screen().SetTextMode();
   // Autodetection picks the mode; a display without 640x480 opens in 640x350, which is no switch.
@@ -63,14 +60,11 @@ void DisplayModes::SwitchToNormal() {
   }
   surface_.LeaveGraphicsMode();
   surface_.SetDisplayMode(surface_.GetDisplayMode());
-  layout_.ResetScreen();
-  state_.CurrentRow = 0;
-  paging_.RestartPaging();
-  services_.ShowPointer();
+  RestartScreen();
 }
 
 void DisplayModes::FallBackToNormal() {
-  services_.Beep();
+  alerts_.Beep();
   surface_.OpenGraphics();
   if (surface_.GraphicsStatus() == Surface::kStatusOk) surface_.SetDisplayMode(Surface::kMode640x350);
   if (!Opened(Surface::kMode640x350)) {
@@ -79,19 +73,12 @@ void DisplayModes::FallBackToNormal() {
   }
   ShowNoHiResMessage();
   for (int beep = 0; beep < kFailureBeeps; ++beep) {
-    services_.Beep();
+    alerts_.Beep();
     machine_.DelayMs(kFailureBeepPauseMs);
   }
   surface_.SetTextFont(Surface::kFont8x8, Surface::kDirectionHorizontal, kDefaultFontSize);
-  state_.HiResMode = false;
+  layout_.SetHiResMode(false);
   RestartScreen();
-}
-
-void DisplayModes::RestartScreen() {
-  paging_.RestartPaging();
-  layout_.ResetScreen();
-  state_.CurrentRow = 0;
-  services_.ShowPointer();
 }
 
 void DisplayModes::ShowNoHiResMessage() {

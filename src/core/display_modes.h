@@ -2,8 +2,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/key_services.h"
-#include "core/program_state.h"
+#include "display/alerts.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
 #include "display/waterfall_paging.h"
@@ -25,14 +24,12 @@ class DisplayModes {
   static constexpr int kCannotReturnWaitMs = 20000;
 
   DisplayModes(platform::Machine& machine, display::Surface& surface, display::ScreenLayout& layout,
-               display::WaterfallPaging& paging, ProgramState& state, KeyServices& services,
-               std::function<void()> stop_capture)
+               display::WaterfallPaging& paging, display::Alerts& alerts, std::function<void()> stop_capture)
       : machine_(machine),
         surface_(surface),
         layout_(layout),
         paging_(paging),
-        state_(state),
-        services_(services),
+        alerts_(alerts),
         stop_capture_(std::move(stop_capture)) {}
 
   // F3 in the utilities menu: to the other mode; the waterfall starts again at its top.
@@ -48,7 +45,13 @@ class DisplayModes {
   // Back to 640x350 after 640x480 could not be opened.
   void FallBackToNormal();
   // Paging restarted, the screen drawn afresh from row 0, the pointer shown: the mode in force.
-  void RestartScreen();
+  void RestartScreen() {
+    paging_.RestartWaterfall({.current_row = 0,
+                              .hide_pointer_first = false,
+                              .show_pointer_after = true,
+                              .waterfall_viewport = false,
+                              .vu_meter = std::nullopt});
+  }
   // Without 640x350 the program cannot go on: it says so on the text screen and ends.
   void EndWithoutGraphics();
   // The largest triplex size, at most the one wanted, at which the messages fit the screen whole.
@@ -58,8 +61,7 @@ class DisplayModes {
   display::Surface& surface_;
   display::ScreenLayout& layout_;
   display::WaterfallPaging& paging_;
-  ProgramState& state_;
-  KeyServices& services_;
+  display::Alerts& alerts_;
   std::function<void()> stop_capture_;
 };
 

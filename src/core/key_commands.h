@@ -1,75 +1,57 @@
 #pragma once
 #include <cstdint>
-#include <span>
+#include <functional>
+#include <vector>
 
-#include "analysis/analysis_state.h"
-#include "core/key_services.h"
-#include "core/program_state.h"
 #include "core/utilities_menu.h"
-#include "display/screen_layout.h"
-#include "display/waterfall_paging.h"
 #include "platform/machine/machine.h"
 
 namespace talven::core {
 
-// The operator's keys, read once per frame when one is waiting, and the small commands that have no
-// subsystem of their own: the utilities menu, clearing, the VU meter switch, F5 and the test tone.
+// The operator's keys, read once per frame when one is waiting: each key is looked up in the key
+// table, which the program that owns the commands binds, and runs its command if the menu is in the
+// state the key works in. While the utilities menu is shown, keys are read until it is left.
 class KeyCommands {
  public:
-  static constexpr int kTestToneHz = 900;
-  static constexpr int16_t kNearPageEndRow = 279;       // F5 in 640x350
-  static constexpr int16_t kNearHiResPageEndRow = 415;  // F5 in 640x480
+  enum class Works { kAlways, kWithMenu, kWithoutMenu };
+  // One entry of the key table: an extended key (by scan code) or a character (compared in upper case),
+  // the menu state it works in, and its command. A key without an entry, or pressed in a state in which
+  // it does not work, is read and discarded.
+  struct Binding {
+    bool extended;
+    uint8_t code;
+    Works works;
+    std::function<void()> command;
+  };
+  static Binding Extended(uint8_t scan_code, Works works, std::function<void()> command) {
+    return {true, scan_code, works, std::move(command)};
+  }
+  static Binding Character(uint8_t character, Works works, std::function<void()> command) {
+    return {false, character, works, std::move(command)};
+  }
 
-  KeyCommands(platform::Machine& machine, ProgramState& state, analysis::AnalysisState& analysis,
-              display::Surface& surface, display::ScreenLayout& layout, display::WaterfallPaging& paging,
-              KeyServices& services)
-      : machine_(machine),
-        state_(state),
-        analysis_(analysis),
-        layout_(layout),
-        paging_(paging),
-        services_(services),
-        menu_(surface, layout, state) {}
+  KeyCommands(platform::Machine& machine, const UtilitiesMenu& menu) : machine_(machine), menu_(menu) {}
 
+  void Bind(std::vector<Binding> table) { table_ = std::move(table); }
   // Handles one key; while the utilities menu is shown, keeps reading keys until it is left.
   void HandleKeys();
 
-  void ShowMenu() { menu_.ShowMenu(); }
-  void CloseMenu() { menu_.CloseMenu(); }
-  // C: the waterfall starts again at its top under a freshly drawn top area.
-  void ClearWaterfall();
-  // F9: the same restart, with the VU meter shown or hidden.
-  void ShowVuMeter();
-  void HideVuMeter();
-  // F5: the drawing position jumps to just before the end of the page.
-  void MoveNearPageEnd();
-  // Alt-equals: a 900 Hz tone on the speaker until the next Alt-equals.
-  void ToggleTestTone();
-
-  uint8_t LastKey = 0;
-  bool ToneOn = false;
+  // Alt-X: the frame cycle ends after this frame.
+  void RequestQuit() { quit_requested_ = true; }
+  bool QuitRequested() const { return quit_requested_; }
+  // Start-up: no quit asked for.
+  void Reset() { quit_requested_ = false; }
+  // The last key read, in upper case: 0 for an extended key.
+  uint8_t LastKey() const { return last_key_; }
 
  private:
-  enum class Works { kAlways, kWithMenu, kWithoutMenu };
-  // One row of the key table: the key's code, the state it works in, and what it does.
-  struct Command {
-    uint8_t code;
-    Works works;
-    void (*action)(KeyCommands&);
-  };
-
-  void ActOnScanCode(uint8_t scan_code);
-  void ActOnCharacter(uint8_t character);
-  void Dispatch(std::span<const Command> commands, uint8_t code);
-  void RestartWithVuMeter(bool on);
+  void Dispatch(bool extended, uint8_t code);
 
   platform::Machine& machine_;
-  ProgramState& state_;
-  analysis::AnalysisState& analysis_;
-  display::ScreenLayout& layout_;
-  display::WaterfallPaging& paging_;
-  KeyServices& services_;
-  UtilitiesMenu menu_;
+  const UtilitiesMenu& menu_;
+  std::vector<Binding> table_;
+  uint8_t last_key_ = 0;
+  bool quit_requested_ = false;
 };
 
 }  // namespace talven::core

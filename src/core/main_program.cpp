@@ -7,8 +7,6 @@
 namespace talven::core {
 
 namespace {
-constexpr int kBeepHz = 1000;
-constexpr int kBeepMs = 50;
 constexpr int16_t kPointerStartX = 470;
 constexpr int16_t kPointerStartY = 20;
 constexpr uint16_t kButtonsWanted = 2;
@@ -19,65 +17,56 @@ MainProgram::MainProgram(platform::Machine& machine, FrameObserver* observer)
       observer_(observer),
       surface_(machine.Screen(), machine.Exit(),
                [&machine](std::string_view line) { machine.WriteLine(line); }),
+      alerts_(machine),
       sound_card_(machine.Ports(), machine),
       dma_capture_(machine.Ports(), sound_card_, machine, machine.Memory(), *this),
       analysis_(dma_capture_),
-      spectrum_row_(analysis_, surface_, state_),
-      layout_(surface_, state_, analysis_),
-      paging_(surface_, layout_, state_, *this, machine),
-      vu_meter_(surface_, layout_, analysis_),
+      spectrum_row_(analysis_, surface_),
+      layout_(surface_, analysis_),
       pointer_(machine.MouseServices(), machine.Screen(), surface_, machine.Exit()),
+      // The full 640x480 waterfall offers the prompt and the save alone, without the redraw of F7.
+      paging_(surface_, layout_, pointer_, alerts_, [this] { image_save_.SaveScreen(); }),
+      vu_meter_(surface_, layout_, analysis_),
       readout_(surface_, layout_, pointer_, paging_),
-      clock_(machine, surface_, layout_, paging_, state_),
-      display_modes_(machine, surface_, layout_, paging_, state_, *this,
+      clock_(machine, surface_, layout_, paging_),
+      display_modes_(machine, surface_, layout_, paging_, alerts_,
                      [this] {
                        sound_card_.StopCapture();
                        capture_running_ = false;
                      }),
-      keys_(machine, state_, analysis_, surface_, layout_, paging_, *this) {}
+      menu_(surface_, layout_, paging_),
+      keys_(machine, menu_),
+      test_tone_(machine),
+      child_programs_(machine, surface_, paging_, alerts_),
+      area_selection_(surface_, pointer_, layout_, machine, alerts_) {
+  keys_.Bind(KeyTable());
+}
 
 int MainProgram::Run() {
   StartUp();
   do {
     RunFrame();
-  } while (!state_.QuitRequested);
+  } while (!keys_.QuitRequested());
   ShutDown();
   return 0;
-}
-
-void MainProgram::Beep() {
-  machine_.Sound(kBeepHz);
-  machine_.DelayMs(kBeepMs);
-  machine_.NoSound();
 }
 
 void MainProgram::InitState() {
   const platform::DosDateTime now = machine_.Now();
   analysis_.SetGain(analysis::kStartGain);
-  clock_.LastMinute = static_cast<int16_t>(now.minute);
-  clock_.TimeOffsetHours = 0;
-  clock_.MarkStamp = -1;
-  clock_.ShowSeconds = false;
-  keys_.ToneOn = false;
-  readout_.FirstMarked = false;
-  readout_.SecondMarked = false;
-  readout_.ReadoutHoldoff = 0;
-  state_.HiResMode = false;
-  state_.MenuActive = false;
-  paging_.PageStep = 10;
-  state_.VuMeterOn = true;
-  state_.QuitRequested = false;
+  clock_.Reset(static_cast<int16_t>(now.minute));
+  test_tone_.Reset();
+  readout_.Reset();
+  layout_.ResetModes();
+  menu_.MarkClosed();
+  keys_.Reset();
   machine_.Keys().SetBreakCheck(false);
   machine_.NoSound();
   machine_.Screen().SetTextMode();
   dma_capture_.SetLastCount(capture::DmaCapture::kSecondHalfDone);
   machine_.Screen().ClearText();
   analysis_.ClearSampleFrame();
-  state_.CurrentRow = 0;
-  paging_.CopyPage = 1;
-  paging_.DrawPage = 0;
-  paging_.ShowingPage0 = true;
-  paging_.FlipCount = 0;
+  paging_.ResetState();
 }
 
 void MainProgram::StartUp() {
@@ -92,7 +81,6 @@ void MainProgram::StartUp() {
   });
   OpenDisplay();
   layout_.ResetScreen();
-  paging_.InitLayout();
   paging_.ResetPaging();
   layout_.SetWaterfallViewport();
   surface_.SetShowPage(0);
@@ -108,8 +96,8 @@ void MainProgram::OpenDisplay() {
 
 void MainProgram::StartPointer() {
   pointer_.PointerReset();
-  state_.PointerInUse = pointer_.PointerPresent && pointer_.ButtonCount == kButtonsWanted;
-  if (state_.PointerInUse) {
+  pointer_.SetInUse(pointer_.PointerPresent && pointer_.ButtonCount == kButtonsWanted);
+  if (pointer_.InUse()) {
     pointer_.ShowPointer();
     pointer_.SetPointerPosition(kPointerStartX, kPointerStartY);
   }
@@ -120,25 +108,21 @@ void MainProgram::RunFrame() {
   dma_capture_.WaitForHalf();
   analysis_.SetSampleOffset(analysis::kFrameSampleOffset);
   analysis_.ConvertHalfRing();
-  if (state_.VuMeterOn) vu_meter_.UpdateVuMeter();
+  if (layout_.VuMeterOn()) vu_meter_.UpdateVuMeter();
   fft_.RealFft(analysis_.SampleFrame().data(), analysis::kFrameLog2Size);
-  spectrum_row_.DrawSpectrumRow();
-  state_.MaxFreqHz =
+  spectrum_row_.DrawSpectrumRow(paging_.CurrentRow());
+  max_freq_hz_ =
       static_cast<int16_t>(analysis::RoundHalfEven(spectrum_row_.PeakBin() / analysis_.BinsPerHz()));
-  state_.MaxFreqText = std::to_string(state_.MaxFreqHz);
-  layout_.ShowMaxFreq();
+  max_freq_text_ = std::to_string(max_freq_hz_);
+  layout_.ShowMaxFreq(max_freq_text_);
   clock_.ClockTick();
   if (machine_.Keys().KeyPressed()) keys_.HandleKeys();
-  if (!state_.HiResMode && state_.CurrentRow > paging_.CopyStartRow) paging_.CopyNextBand();
-  if (state_.CurrentRow >= paging_.BottomRow) {
-    if (state_.HiResMode) {
-      paging_.HiResPageFull();
-    } else {
-      paging_.PageChange();
-    }
+  // The full 640x480 waterfall starts again under a fresh top area, without the menu.
+  if (paging_.FinishRow()) menu_.MarkClosed();
+  if (observer_ != nullptr) {
+    const FrameReport report{paging_.CurrentRow(), max_freq_hz_, max_freq_text_, keys_.QuitRequested()};
+    if (observer_->FrameEnded(frame_number_, report)) keys_.RequestQuit();
   }
-  state_.CurrentRow = static_cast<int16_t>(state_.CurrentRow + 1);
-  if (observer_ != nullptr) observer_->FrameEnded(frame_number_, state_);
   ++frame_number_;
 }
 
@@ -149,6 +133,15 @@ void MainProgram::ShutDown() {
   machine_.Screen().ClearText();
 }
 
+void MainProgram::ClearWaterfall(bool vu_meter_on) {
+  paging_.RestartWaterfall({.current_row = -1,
+                            .hide_pointer_first = true,
+                            .show_pointer_after = true,
+                            .waterfall_viewport = false,
+                            .vu_meter = vu_meter_on});
+  menu_.MarkClosed();
+}
+
 void MainProgram::ShowCpuTime() { layout_.ShowCpuTime(dma_capture_.CpuTimeText); }
 void MainProgram::ShowGain() { layout_.ShowGain(); }
 void MainProgram::PollPointer() { pointer_.PollPointer(); }
@@ -156,8 +149,8 @@ int16_t MainProgram::PointerX() const { return pointer_.PointerX; }
 int16_t MainProgram::PointerY() const { return pointer_.PointerY; }
 uint16_t MainProgram::PointerButtons() const { return pointer_.PointerButtons; }
 void MainProgram::SetPointerPosition(int16_t x, int16_t y) { pointer_.SetPointerPosition(x, y); }
-int16_t& MainProgram::ReadoutHoldoff() { return readout_.ReadoutHoldoff; }
+int16_t& MainProgram::ReadoutHoldoff() { return readout_.ReadoutHoldoff(); }
 void MainProgram::ReadoutStep() { readout_.ReadoutStep(); }
-int16_t MainProgram::CurrentRow() const { return state_.CurrentRow; }
+int MainProgram::GuardedScreenRow() const { return display::kWaterfallTop + paging_.CurrentRow() - 1; }
 
 }  // namespace talven::core

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/real_fft.h"
@@ -12,8 +14,9 @@
 #include "core/display_modes.h"
 #include "core/frame_observer.h"
 #include "core/key_commands.h"
-#include "core/key_services.h"
-#include "core/program_state.h"
+#include "core/test_tone.h"
+#include "core/utilities_menu.h"
+#include "display/alerts.h"
 #include "display/area_selection.h"
 #include "display/frequency_readout.h"
 #include "display/screen_layout.h"
@@ -27,8 +30,9 @@
 namespace talven::core {
 
 // The main program: start-up, the frame cycle that turns each completed half of the capture ring into
-// one waterfall row, and shutdown. It owns every subsystem and wires them to each other.
-class MainProgram final : private capture::HalfWaitServices, private KeyServices {
+// one waterfall row, and shutdown. It owns every subsystem, wires them to each other and binds the
+// operator's keys to their commands (key_table.cpp).
+class MainProgram final : private capture::HalfWaitServices {
  public:
   explicit MainProgram(platform::Machine& machine, FrameObserver* observer = nullptr);
 
@@ -36,17 +40,24 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   int Run();
 
   // Short alert on the PC speaker.
-  void Beep() override;
+  void Beep() { alerts_.Beep(); }
 
-  ProgramState& State() { return state_; }
   display::Surface& Surface() { return surface_; }
   analysis::AnalysisState& Analysis() { return analysis_; }
   capture::DmaCapture& Capture() { return dma_capture_; }
   analysis::SpectrumRow& Row() { return spectrum_row_; }
+  display::ScreenLayout& Layout() { return layout_; }
   display::WaterfallPaging& Paging() { return paging_; }
+  display::Alerts& Alerts() { return alerts_; }
+  UtilitiesMenu& Menu() { return menu_; }
   KeyCommands& Keys() { return keys_; }
+  TestTone& Tone() { return test_tone_; }
   ChildPrograms& Children() { return child_programs_; }
   image_export::ImageSave& Export() { return image_save_; }
+  // The pointer as start-up found it (whether it is in use), for whoever watches the program.
+  const pointer::Pointer& Pointer() const { return pointer_; }
+  // The strongest frequency of the last frame, as "Max Freq=" shows it.
+  int16_t MaxFreqHz() const { return max_freq_hz_; }
 
  private:
   void InitState();
@@ -55,6 +66,10 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   void StartPointer();
   void RunFrame();
   void ShutDown();
+  // The key table: every key's command, bound to the subsystem that owns it.
+  std::vector<KeyCommands::Binding> KeyTable();
+  // C and F9: the waterfall starts again at its top under a freshly drawn top area.
+  void ClearWaterfall(bool vu_meter_on);
 
   // What the half wait calls outside the capture.
   void ShowCpuTime() override;
@@ -66,42 +81,32 @@ class MainProgram final : private capture::HalfWaitServices, private KeyServices
   void SetPointerPosition(int16_t x, int16_t y) override;
   int16_t& ReadoutHoldoff() override;
   void ReadoutStep() override;
-  int16_t CurrentRow() const override;
-
-  // What the keys and the paging reach in other subsystems (main_program_services.cpp).
-  void SelectArea() override;
-  void ToggleDisplayMode() override;
-  void EnterTimeOffset() override;
-  void TimeMarkKey() override;
-  void SaveImageCommand() override;
-  void ViewStoredPictures() override;
-  void RunAuxProgram() override;
-  void SaveScreen() override;
-  void HidePointer() override;
-  void ShowPointer() override;
-  void SetPointerPage(int16_t page) override;
-  void LongBeep() override;
+  int GuardedScreenRow() const override;
 
   platform::Machine& machine_;
   FrameObserver* observer_;
-  ProgramState state_;
   display::Surface surface_;
+  display::Alerts alerts_;
   capture::SoundCard sound_card_;
   capture::DmaCapture dma_capture_;
   analysis::AnalysisState analysis_;
   analysis::SplitRadixFft fft_;
   analysis::SpectrumRow spectrum_row_;
   display::ScreenLayout layout_;
+  pointer::Pointer pointer_;
+  image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_};
   display::WaterfallPaging paging_;
   display::VuMeter vu_meter_;
-  pointer::Pointer pointer_;
   display::FrequencyReadout readout_;
-  image_export::ImageSave image_save_{machine_, surface_, layout_, pointer_};
   ClockLabels clock_;
   DisplayModes display_modes_;
+  UtilitiesMenu menu_;
   KeyCommands keys_;
-  ChildPrograms child_programs_{machine_, surface_, layout_, paging_, state_, *this};
-  display::AreaSelection area_selection_{surface_, pointer_, state_, machine_, *this};
+  TestTone test_tone_;
+  ChildPrograms child_programs_;
+  display::AreaSelection area_selection_;
+  int16_t max_freq_hz_ = 0;
+  std::string max_freq_text_;
   int frame_number_ = 0;
   bool capture_running_ = false;
   platform::ExitProcedure stop_capture_at_exit_;

@@ -15,13 +15,13 @@ constexpr int kMarkColour = 7;
 
 void UtilitiesMenu::ShowMenu() {
   layout_.SetTopViewport();
-  state_.MenuActive = true;
+  menu_active_ = true;
   surface_.ClearDrawingWindow();
 
   surface_.SetDrawColour(kMenuColour);
   surface_.WriteTextAt(0, 0,
                        std::string("[F8] View Stored Picture (GIF) File            [F3] HiRes (640x400) ") +
-                           (state_.HiResMode ? "ON" : "OFF"));
+                           (layout_.HiResMode() ? "ON" : "OFF"));
   surface_.WriteTextAt(0, 10, "[F6] Change Color Ranges (N/A)                 [F9] VU meter (toggle)");
   surface_.WriteTextAt(0, 20,
                        "[F10] Save Sound for Selected Area (N/A)       [F4] Convert Local Time to GMT");
@@ -40,13 +40,13 @@ void UtilitiesMenu::ShowMenu() {
 }
 
 void UtilitiesMenu::CloseMenu() {
-  state_.MenuActive = false;
+  menu_active_ = false;
   layout_.SetTopViewport();
   surface_.ClearDrawingWindow();
   layout_.DrawTopArea();
   layout_.SetWaterfallViewport();
   surface_.SetDrawColour(kMarkColour);
-  surface_.DrawLine(0, state_.CurrentRow, surface_.LargestX(), state_.CurrentRow);
+  surface_.DrawLine(0, paging_.CurrentRow(), surface_.LargestX(), paging_.CurrentRow());
   surface_.SetDrawColour(display::ScreenLayout::kTextColour);
 }
 

@@ -14,24 +14,25 @@ std::vector<uint8_t> ReadStrip(Surface& surface, int x1, int y1, int x2, int y2)
 
 }  // namespace
 
-void AreaSelection::SelectArea() {
+bool AreaSelection::SelectArea() {
   // Without a driver no press is ever latched, so the first wait could never end: say so and leave.
   if (!pointer_.PointerPresent) {
-    services_.Beep();
-    return;
+    alerts_.Beep();
+    return false;
   }
   pointer_.ShowPointer();
   pointer_.PointerPressed = false;
-  CornerX = 0;
-  CornerY = 0;
-  OutlineDrawn = false;
+  corner_x_ = 0;
+  corner_y_ = 0;
+  outline_drawn_ = false;
   pointer_.SetPointerWindow(0, kWindowTop, kWindowRight, kWindowBottom);
   pointer_.ShowPointer();
   DragRectangle();
   surface_.SetDrawColour(kOutlineColour);
   FlushKeyboard();
-  pointer_.SetPointerWindow(0, 0, kWindowRight, state_.HiResMode ? kHiResScreenBottom : kNormalScreenBottom);
-  state_.MenuActive = false;
+  pointer_.SetPointerWindow(0, 0, kWindowRight,
+                            layout_.HiResMode() ? kHiResScreenBottom : kNormalScreenBottom);
+  return true;
 }
 
 void AreaSelection::PollPointer() {
@@ -51,9 +52,9 @@ void AreaSelection::PollInWindow() {
 bool AreaSelection::BeyondAnchor() const {
   constexpr int kWindowLastRow = kWindowBottom - kWindowTop;
   const bool right =
-      pointer_.PointerX > AnchorX || (AnchorX == kWindowRight && pointer_.PointerX == kWindowRight);
+      pointer_.PointerX > anchor_x_ || (anchor_x_ == kWindowRight && pointer_.PointerX == kWindowRight);
   const bool below =
-      pointer_.PointerY > AnchorY || (AnchorY == kWindowLastRow && pointer_.PointerY == kWindowLastRow);
+      pointer_.PointerY > anchor_y_ || (anchor_y_ == kWindowLastRow && pointer_.PointerY == kWindowLastRow);
   return right && below;
 }
 
@@ -62,37 +63,37 @@ void AreaSelection::DragRectangle() {
     PollPointer();
   } while (!pointer_.PointerPressed);
   pointer_.PointerPressed = false;
-  AnchorX = static_cast<uint16_t>(pointer_.PointerX);
-  AnchorY = static_cast<uint16_t>(pointer_.PointerY - kWindowTop);
+  anchor_x_ = static_cast<uint16_t>(pointer_.PointerX);
+  anchor_y_ = static_cast<uint16_t>(pointer_.PointerY - kWindowTop);
   const Surface::DrawingWindow saved_window = surface_.CurrentDrawingWindow();
   surface_.SetDrawingWindow(0, kWindowTop, kWindowRight, kWindowBottom, true);
   do {
     PollInWindow();
     const int x = pointer_.PointerX;
     const int y = pointer_.PointerY;
-    if (x == CornerX && y == CornerY) continue;
-    const int32_t area = std::abs(AnchorY - y) * std::abs(AnchorX - x);
+    if (x == corner_x_ && y == corner_y_) continue;
+    const int32_t area = std::abs(anchor_y_ - y) * std::abs(anchor_x_ - x);
     if (area >= kAreaLimit) continue;
-    if (x < AnchorX || y < AnchorY) {
+    if (x < anchor_x_ || y < anchor_y_) {
       do {
         PollInWindow();
       } while (!BeyondAnchor());
     }
     pointer_.HidePointer();
-    if (OutlineDrawn) RestoreEdges(AnchorX, AnchorY, CornerX, CornerY);
-    CornerX = static_cast<uint16_t>(pointer_.PointerX);
-    CornerY = static_cast<uint16_t>(pointer_.PointerY);
-    SaveEdges(AnchorX, AnchorY, CornerX, CornerY);
-    DrawOutline(AnchorX, AnchorY, CornerX, CornerY);
+    if (outline_drawn_) RestoreEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
+    corner_x_ = static_cast<uint16_t>(pointer_.PointerX);
+    corner_y_ = static_cast<uint16_t>(pointer_.PointerY);
+    SaveEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
+    DrawOutline(anchor_x_, anchor_y_, corner_x_, corner_y_);
     pointer_.ShowPointer();
-    OutlineDrawn = true;
+    outline_drawn_ = true;
   } while (pointer_.PointerButtons != 0);
   while (!pointer_.PointerPressed) PollPointer();
   pointer_.HidePointer();
-  if (OutlineDrawn) RestoreEdges(AnchorX, AnchorY, CornerX, CornerY);
+  if (outline_drawn_) RestoreEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
   pointer_.ShowPointer();
   pointer_.PointerPressed = false;
-  OutlineDrawn = false;
+  outline_drawn_ = false;
   surface_.SetDrawingWindow(saved_window.x1, saved_window.y1, saved_window.x2, saved_window.y2,
                             saved_window.clip);
 }

@@ -2,9 +2,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/key_services.h"
-#include "core/program_state.h"
+#include "display/alerts.h"
+#include "display/screen_layout.h"
 #include "display/surface/surface.h"
+#include "display/waterfall_geometry.h"
 #include "platform/machine/machine.h"
 #include "pointer/pointer.h"
 
@@ -15,26 +16,27 @@ namespace talven::display {
 // waterfall exactly as it was. The corners live only while the rectangle is on screen.
 class AreaSelection {
  public:
-  static constexpr int16_t kWindowTop = 60;  // screen row of waterfall row 0
-  static constexpr int16_t kWindowBottom = 349;
-  static constexpr int16_t kWindowRight = 639;
-  static constexpr int16_t kNormalScreenBottom = 349;
-  static constexpr int16_t kHiResScreenBottom = 479;
+  static constexpr int16_t kWindowTop = kWaterfallTop;
+  static constexpr int16_t kWindowBottom = kNormalScreenHeight - 1;
+  static constexpr int16_t kWindowRight = kScreenRight;
+  static constexpr int16_t kNormalScreenBottom = kNormalScreenHeight - 1;
+  static constexpr int16_t kHiResScreenBottom = kHiResScreenHeight - 1;
   // The rectangle follows the pointer only while its area stays below this.
   static constexpr int32_t kAreaLimit = 65522;
   static constexpr int kOutlineColour = 14;
 
-  AreaSelection(Surface& surface, pointer::Pointer& pointer, core::ProgramState& state,
-                platform::Machine& machine, core::KeyServices& services)
-      : surface_(surface), pointer_(pointer), state_(state), machine_(machine), services_(services) {}
+  AreaSelection(Surface& surface, pointer::Pointer& pointer, const ScreenLayout& layout,
+                platform::Machine& machine, Alerts& alerts)
+      : surface_(surface), pointer_(pointer), layout_(layout), machine_(machine), alerts_(alerts) {}
 
-  void SelectArea();
+  // False when there is no pointer to select with: one beep and nothing else.
+  bool SelectArea();
 
-  uint16_t AnchorX = 0;
-  uint16_t AnchorY = 0;
-  uint16_t CornerX = 0;
-  uint16_t CornerY = 0;
-  bool OutlineDrawn = false;
+  uint16_t AnchorX() const { return anchor_x_; }
+  uint16_t AnchorY() const { return anchor_y_; }
+  uint16_t CornerX() const { return corner_x_; }
+  uint16_t CornerY() const { return corner_y_; }
+  bool OutlineDrawn() const { return outline_drawn_; }
 
  private:
   void DragRectangle();
@@ -51,9 +53,14 @@ class AreaSelection {
 
   Surface& surface_;
   pointer::Pointer& pointer_;
-  core::ProgramState& state_;
+  const ScreenLayout& layout_;
   platform::Machine& machine_;
-  core::KeyServices& services_;
+  Alerts& alerts_;
+  uint16_t anchor_x_ = 0;
+  uint16_t anchor_y_ = 0;
+  uint16_t corner_x_ = 0;
+  uint16_t corner_y_ = 0;
+  bool outline_drawn_ = false;
   std::vector<uint8_t> left_edge_;
   std::vector<uint8_t> top_edge_;
   std::vector<uint8_t> right_edge_;

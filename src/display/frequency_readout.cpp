@@ -36,35 +36,41 @@ std::string FrequencyReadout::OffsetText(int16_t anchor_column, int16_t column) 
   return text;
 }
 
+void FrequencyReadout::Reset() {
+  first_marked_ = false;
+  second_marked_ = false;
+  readout_holdoff_ = 0;
+}
+
 void FrequencyReadout::ReadoutStep() {
   const uint16_t buttons = pointer_.PointerButtons;
-  if (buttons == kLeftButton) FirstMarked = true;
-  if (buttons == kRightButton && FirstMarked) SecondMarked = true;
-  if (FirstMarked && SecondMarked) {
+  if (buttons == kLeftButton) first_marked_ = true;
+  if (buttons == kRightButton && first_marked_) second_marked_ = true;
+  if (first_marked_ && second_marked_) {
     ShowOffset();
-  } else if (FirstMarked) {
+  } else if (first_marked_) {
     ShowFrequency();
   }
 }
 
 void FrequencyReadout::ShowFrequency() {
-  FreqAnchorX = pointer_.PointerX;
-  ReadoutHoldoff = kHoldoffPasses;
+  freq_anchor_x_ = pointer_.PointerX;
+  readout_holdoff_ = kHoldoffPasses;
   DrawOnBothPages(FrequencyText(pointer_.PointerX), true);
 }
 
 void FrequencyReadout::ShowOffset() {
-  ReadoutHoldoff = kHoldoffPasses;
-  DrawOnBothPages(OffsetText(FreqAnchorX, pointer_.PointerX), false);
-  FirstMarked = false;
-  SecondMarked = false;
+  readout_holdoff_ = kHoldoffPasses;
+  DrawOnBothPages(OffsetText(freq_anchor_x_, pointer_.PointerX), false);
+  first_marked_ = false;
+  second_marked_ = false;
 }
 
 void FrequencyReadout::DrawOnBothPages(const std::string& text, bool clear_frequency_line) {
   // The second pass writes on the page not shown, so the readout survives the next page change. In
   // 640x480 there is no page 1: the surface refuses it and both passes write on page 0.
-  const int shown_page = paging_.ShowingPage0 ? 0 : 1;
-  const int hidden_page = paging_.ShowingPage0 ? 1 : 0;
+  const int shown_page = paging_.ShowingPage0() ? 0 : 1;
+  const int hidden_page = paging_.ShowingPage0() ? 1 : 0;
   const Line& text_line = clear_frequency_line ? kFrequencyLine : kOffsetLine;
   for (int pass = 0; pass < 2; ++pass) {
     if (clear_frequency_line) ClearLine(surface_, kOffsetLine);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/band.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
 #include "display/waterfall_paging.h"
@@ -14,8 +15,8 @@ namespace talven::display {
 // from the half wait's poll loop; each readout holds further ones off for a number of poll passes.
 class FrequencyReadout {
  public:
-  static constexpr double kHzPerColumn = 2.0408163;
-  static constexpr int kHzAtColumn0 = 249;
+  static constexpr double kHzPerColumn = analysis::kReadoutHzPerColumn;
+  static constexpr int kHzAtColumn0 = analysis::kReadoutHzAtColumn0;
   static constexpr int16_t kHoldoffPasses = 5000;
   static constexpr int kReadoutColour = 7;
   static constexpr uint16_t kLeftButton = 1;
@@ -34,10 +35,13 @@ class FrequencyReadout {
   static std::string FrequencyText(int16_t column);
   static std::string OffsetText(int16_t anchor_column, int16_t column);
 
-  bool FirstMarked = false;
-  bool SecondMarked = false;
-  int16_t FreqAnchorX = 0;
-  int16_t ReadoutHoldoff = 0;
+  // Start-up: nothing marked, no hold-off.
+  void Reset();
+  bool FirstMarked() const { return first_marked_; }
+  bool SecondMarked() const { return second_marked_; }
+  int16_t FreqAnchorX() const { return freq_anchor_x_; }
+  // The poll passes left before a held button shows the next readout; the half wait counts them down.
+  int16_t& ReadoutHoldoff() { return readout_holdoff_; }
 
  private:
   // Draws the text on the shown page and then on the other one, clearing the given lines first; ends
@@ -48,6 +52,10 @@ class FrequencyReadout {
   ScreenLayout& layout_;
   const pointer::Pointer& pointer_;
   const WaterfallPaging& paging_;
+  bool first_marked_ = false;
+  bool second_marked_ = false;
+  int16_t freq_anchor_x_ = 0;
+  int16_t readout_holdoff_ = 0;
 };
 
 }  // namespace talven::display

@@ -47,7 +47,7 @@ void ScreenLayout::DrawTopArea() {
   DrawFrequencyAxis();
   surface_.WriteTextAt(490, 0, "Max Freq=         ");
   surface_.WriteTextAt(490, 10, "CPU Time=      ");
-  if (state_.VuMeterOn) DrawVuFrame();
+  if (vu_meter_on_) DrawVuFrame();
 }
 
 void ScreenLayout::DrawFrequencyAxis() {
@@ -69,12 +69,12 @@ void ScreenLayout::DrawFrequencyAxis() {
 void ScreenLayout::ResetScreen() {
   surface_.SetDrawPage(0);
   surface_.SetShowPage(0);
-  const int page_count = state_.HiResMode ? 1 : 2;
+  const int page_count = hi_res_mode_ ? 1 : 2;
   for (int page = 0; page < page_count; ++page) {
     surface_.ClearScreen();
     SetTopViewport();
     DrawTopArea();
-    if (!state_.HiResMode) surface_.SetDrawPage(1);
+    if (!hi_res_mode_) surface_.SetDrawPage(1);
   }
   surface_.SetDrawPage(0);
   surface_.SetShowPage(0);
@@ -90,8 +90,8 @@ void ScreenLayout::RewriteStatusBox(int x1, int y1, int x2, int y2, Draw draw) {
   });
 }
 
-void ScreenLayout::ShowMaxFreq() {
-  RewriteStatusBox(570, 0, 639, 8, [&] { surface_.WriteTextAt(0, 0, state_.MaxFreqText); });
+void ScreenLayout::ShowMaxFreq(std::string_view max_freq_text) {
+  RewriteStatusBox(570, 0, 639, 8, [&] { surface_.WriteTextAt(0, 0, max_freq_text); });
 }
 
 void ScreenLayout::ShowCpuTime(std::string_view cpu_time_text) {
@@ -107,7 +107,7 @@ void ScreenLayout::ShowGain() {
 }
 
 void ScreenLayout::DrawVuFrame() {
-  state_.VuMeterOn = true;
+  vu_meter_on_ = true;
   surface_.SetDrawingWindow(0, 0, 105, 18, true);
   surface_.ClearDrawingWindow();
 

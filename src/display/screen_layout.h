@@ -2,21 +2,31 @@
 #include <string_view>
 
 #include "analysis/analysis_state.h"
-#include "core/program_state.h"
 #include "display/surface/surface.h"
+#include "display/waterfall_geometry.h"
 
 namespace talven::display {
 
 // The top area of the main program's screen (title, help lines, frequency axis, status values, VU
-// frame) and the two viewports through which everything else draws.
+// frame), the two viewports through which everything else draws, and the two things that decide what
+// the screen holds: the display mode (640x350 with two pages, or 640x480 with one) and the VU meter.
 class ScreenLayout {
  public:
-  static constexpr int kWaterfallTop = 60;
-  static constexpr int kTopAreaBottom = 59;
   static constexpr int kTextColour = 14;  // the drawing colour between drawing steps
 
-  ScreenLayout(Surface& surface, core::ProgramState& state, const analysis::AnalysisState& analysis)
-      : surface_(surface), state_(state), analysis_(analysis) {}
+  ScreenLayout(Surface& surface, const analysis::AnalysisState& analysis)
+      : surface_(surface), analysis_(analysis) {}
+
+  // Start-up: 640x350 with the VU meter shown.
+  void ResetModes() {
+    hi_res_mode_ = false;
+    vu_meter_on_ = true;
+  }
+  bool HiResMode() const { return hi_res_mode_; }
+  void SetHiResMode(bool on) { hi_res_mode_ = on; }
+  bool VuMeterOn() const { return vu_meter_on_; }
+  // Takes effect at the next ResetScreen; DrawVuFrame turns the meter on by itself.
+  void SetVuMeterOn(bool on) { vu_meter_on_ = on; }
 
   void SetTopViewport();
   void SetWaterfallViewport();
@@ -24,7 +34,7 @@ class ScreenLayout {
   void DrawTopArea();
   // Clears the page(s) and draws the top area on each; page 0 visible and active, top viewport in force.
   void ResetScreen();
-  void ShowMaxFreq();
+  void ShowMaxFreq(std::string_view max_freq_text);
   void ShowCpuTime(std::string_view cpu_time_text);
   void ShowGain();
   // The fixed parts of the VU meter; turns the meter on.
@@ -47,8 +57,9 @@ class ScreenLayout {
   void RewriteStatusBox(int x1, int y1, int x2, int y2, Draw draw);
 
   Surface& surface_;
-  core::ProgramState& state_;
   const analysis::AnalysisState& analysis_;
+  bool hi_res_mode_ = false;
+  bool vu_meter_on_ = true;
 };
 
 }  // namespace talven::display

@@ -19,7 +19,6 @@ constexpr int kHintLeftOffset = 80;
 constexpr int kLineHeight = 8;
 constexpr int kStampX = 35;
 constexpr int kStampY = 45;
-constexpr int kTopAreaBottom = 59;
 constexpr int kFailureLeft = 191;
 constexpr int kFailureRight = 455;
 constexpr int kFailureTextX = 9;
@@ -101,7 +100,7 @@ std::string ImageSave::DateText(int year, int month, int day) {
 }
 
 void ImageSave::WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp) {
-  surface.SetDrawingWindow(0, 0, surface.LargestX(), kTopAreaBottom, true);
+  surface.SetDrawingWindow(0, 0, surface.LargestX(), display::kTopAreaBottom, true);
   surface.SetDrawColour(kPromptColour);
   surface.WriteTextAt(x, y, stamp);
 }

@@ -39,6 +39,9 @@ class Pointer {
   void SetPointerWindow(int16_t left, int16_t top, int16_t right, int16_t bottom);
   // The display page the driver draws its pointer on.
   void SetPointerPage(int16_t page);
+  // Whether the program works with the pointer: a driver with the buttons it wants. Set at start-up.
+  bool InUse() const { return in_use_; }
+  void SetInUse(bool in_use) { in_use_ = in_use; }
 
   int16_t PointerX = 0;
   int16_t PointerY = 0;
@@ -63,6 +66,7 @@ class Pointer {
   const platform::Video& video_;
   display::Surface& surface_;
   platform::ExitProcedure exit_cleanup_;
+  bool in_use_ = false;
 };
 
 }  // namespace talven::pointer

@@ -11,16 +11,17 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/real_fft.h"
-#include "core/program_state.h"
 #include "display/surface/surface.h"
+#include "display/waterfall_geometry.h"
 #include "platform/machine/program_exit.h"
 #include "platform/video/video.h"
 #include "support/throwing_exit.h"
+#include "support/tone_columns.h"
 
 namespace talven::analysis {
 namespace {
 
-constexpr int kWaterfallTop = 60;
+constexpr int kWaterfallTop = display::kWaterfallTop;
 constexpr int kLastScreenRow = 349;
 
 using talven::testing::ThrowingExit;
@@ -59,18 +60,18 @@ class SpectrumRowTest : public ::testing::Test {
     analysis_.SampleFrame()[static_cast<size_t>(bin)] = magnitude / analysis_.Gain();
   }
   int RowPixel(int x) const {
-    const int screen_row = kWaterfallTop + program_state_.CurrentRow;
+    const int screen_row = kWaterfallTop + current_row_;
     return video_.PagePixels(0)[screen_row * platform::Video::kGraphicsWidth + x];
   }
 
   NoRing ring_;
   AnalysisState analysis_{ring_};
   SplitRadixFft fft_;
-  core::ProgramState program_state_;
+  int16_t current_row_ = 0;  // the waterfall row the frame draws
   platform::Video video_;
   ThrowingExit program_exit_;
   display::Surface surface_{video_, program_exit_, [](std::string_view) {}};
-  SpectrumRow row_{analysis_, surface_, program_state_};
+  SpectrumRow row_{analysis_, surface_};
 };
 
 struct ToneCase {
@@ -83,9 +84,9 @@ class ToneRowTest : public SpectrumRowTest, public ::testing::WithParamInterface
 
 TEST_P(ToneRowTest, ToneOnABinLightsItsColumnInItsClassColour) {
   const ToneCase& tone = GetParam();
-  program_state_.CurrentRow = 7;
+  current_row_ = 7;
   TransformedTone(tone.bin, tone.amplitude);
-  row_.DrawSpectrumRow();
+  row_.DrawSpectrumRow(current_row_);
 
   const int column = row_.ColumnOf(tone.bin);
   for (int x = 0; x < platform::Video::kGraphicsWidth; ++x) {
@@ -107,6 +108,13 @@ TEST_F(SpectrumRowTest, ToneColumnsSpanTheRow) {
   EXPECT_EQ(row_.ColumnOf(775), 639);
 }
 
+// The tests' one way to a tone's column agrees with the row: the band's edges and 1000 Hz.
+TEST(ToneColumnTest, TonesLandInTheColumnsOfTheirBins) {
+  EXPECT_EQ(talven::testing::ToneColumn(250.0), 0);
+  EXPECT_EQ(talven::testing::ToneColumn(1000.0), 369);
+  EXPECT_EQ(talven::testing::ToneColumn(1550.0), 639);
+}
+
 TEST_F(SpectrumRowTest, ElevenColumnsTakeTwoBinsAndEveryColumnOne) {
   std::map<int, int> bins_per_column;
   for (int k = analysis_.BandLowBin(); k <= analysis_.BandHighBin(); ++k) ++bins_per_column[row_.ColumnOf(k)];
@@ -124,22 +132,22 @@ TEST_F(SpectrumRowTest, HigherBinOfADoubledColumnWins) {
   ASSERT_EQ(row_.ColumnOf(155), 29);
   SetBinMagnitude(154, 3000.0);  // class 12
   SetBinMagnitude(155, 22.0);    // class 1
-  row_.DrawSpectrumRow();
+  row_.DrawSpectrumRow(current_row_);
   EXPECT_EQ(RowPixel(29), kStartLevelColours[1]);
   EXPECT_EQ(row_.PeakBin(), 154);
 }
 
 TEST_F(SpectrumRowTest, SilenceBlackensTheWholeRowAndKeepsThePeak) {
   TransformedTone(640, 10.0);
-  row_.DrawSpectrumRow();
+  row_.DrawSpectrumRow(current_row_);
   ASSERT_EQ(row_.PeakBin(), 640);
 
-  program_state_.CurrentRow = 3;
+  current_row_ = 3;
   surface_.SetFill(display::Surface::kFillSolid, 7);
   surface_.FillBox(0, 3, platform::Video::kGraphicsWidth - 1, 3);
   analysis_.SampleFrame().fill(28.0);
   ASSERT_TRUE(fft_.RealFft(analysis_.SampleFrame().data(), kFrameLog2Size));
-  row_.DrawSpectrumRow();
+  row_.DrawSpectrumRow(current_row_);
   for (int x = 0; x < platform::Video::kGraphicsWidth; ++x) ASSERT_EQ(RowPixel(x), 0) << x;
   EXPECT_EQ(row_.PeakBin(), 640);
   EXPECT_EQ(row_.PeakMagnitude(), 0.0);
@@ -149,18 +157,19 @@ TEST_F(SpectrumRowTest, EqualMaximaGiveTheLowerBin) {
   SetBinMagnitude(700, 900.0);
   SetBinMagnitude(300, 900.0);
   SetBinMagnitude(200, 899.0);
-  row_.DrawSpectrumRow();
+  row_.DrawSpectrumRow(current_row_);
   EXPECT_EQ(row_.PeakBin(), 300);
   EXPECT_EQ(row_.PeakMagnitude(), 900.0);
 }
 
 TEST_F(SpectrumRowTest, RowIsDrawnAtCurrentRowOfTheWaterfall) {
-  program_state_.CurrentRow = 0;
+  current_row_ = 0;
   SetBinMagnitude(500, 3000.0);
-  row_.DrawSpectrumRow();
-  EXPECT_EQ(video_.PagePixels(0)[kWaterfallTop * platform::Video::kGraphicsWidth + 369],
+  row_.DrawSpectrumRow(current_row_);
+  const int column = row_.ColumnOf(500);
+  EXPECT_EQ(video_.PagePixels(0)[kWaterfallTop * platform::Video::kGraphicsWidth + column],
             kStartLevelColours[12]);
-  EXPECT_EQ(video_.PagePixels(0)[(kWaterfallTop - 1) * platform::Video::kGraphicsWidth + 369], 0);
+  EXPECT_EQ(video_.PagePixels(0)[(kWaterfallTop - 1) * platform::Video::kGraphicsWidth + column], 0);
 }
 
 TEST_F(SpectrumRowTest, MagnitudeTakesRealAndImaginaryParts) {

@@ -14,6 +14,7 @@
 #include "support/scripted_frames.h"
 #include "support/test_child.h"
 #include "support/test_machine.h"
+#include "support/tone_columns.h"
 
 namespace talven::core {
 namespace {
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::InstallChild;
 
+constexpr uint8_t kScanF3 = platform::scan::kF1 + 2;
 constexpr uint8_t kScanF8 = platform::scan::kF1 + 7;
 
 // The main program on a headless machine whose DOS current directory, program directory and drives
@@ -46,9 +48,9 @@ class ChildProgramsTest : public ::testing::Test {
       push_keys();
     };
     const auto checks = frames.at_end;
-    frames.at_end = [&](int frame, ProgramState& state) {
+    frames.at_end = [&](int frame, const FrameReport& report) {
       if (frame == 2) frame_2_us = test.host.Time().NowMicros() - frame_2_start_us;
-      if (checks) checks(frame, state);
+      if (checks) checks(frame, report);
     };
     try {
       program.Run();
@@ -90,34 +92,35 @@ class ChildProgramsTest : public ::testing::Test {
 TEST_F(ChildProgramsTest, F8WritesThePictureListRunsTheViewerAndReturnsToAFreshWaterfall) {
   current.WriteFile("SAVED.GIF", "GIF87a");
   InstallChild(programs.Path() / "talview");
-  frames.at_end = [&](int frame, ProgramState& state) {
-    // Bin 500 (1000 Hz) lies at column 369; frames 0 to 2 drew rows 0 to 2 before F8.
+  const int column = testing::ToneColumn(1000.0);
+  frames.at_end = [&](int frame, const FrameReport&) {
+    // Frames 0 to 2 drew the tone in rows 0 to 2 before F8.
     if (frame == 1) {
-      EXPECT_NE(Pixel(369, 61), 0);
+      EXPECT_NE(Pixel(column, 61), 0);
     }
     if (frame != 2) return;
-    for (int y = 60; y <= 62; ++y) EXPECT_EQ(Pixel(369, y), 0) << "row " << y;
-    EXPECT_EQ(Pixel(369, 59), 14);  // the top area is drawn again: the axis tick at 1000 Hz
-    EXPECT_FALSE(state.MenuActive);
-    EXPECT_EQ(state.CurrentRow, 1);  // RestoreAfterChild set 0; the frame then advanced it
+    for (int y = 60; y <= 62; ++y) EXPECT_EQ(Pixel(column, y), 0) << "row " << y;
+    EXPECT_EQ(Pixel(column, 59), 14);  // the top area is drawn again: the axis tick at 1000 Hz
+    EXPECT_FALSE(program.Menu().MenuActive());
+    EXPECT_EQ(program.Paging().CurrentRow(), 1);  // RestoreAfterChild set 0; the frame then advanced it
     EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kGraphics);
     EXPECT_EQ(test.machine.Screen().Height(), 350);
     EXPECT_EQ(test.machine.Screen().PageCount(), 2);
     EXPECT_EQ(test.machine.Screen().VisiblePage(), 0);
-    EXPECT_EQ(program.Paging().BottomRow, 289);
+    EXPECT_EQ(program.Paging().BottomRow(), 289);
   };
   const int64_t frame_us = RunWithKeysInFrame2([this] { PushMenuAndF8(); });
   EXPECT_EQ(ChildLog(), "ran\n");
   EXPECT_NE(current.ReadFile("TLV.PIC").find("\nSAVED.GIF\n"), std::string::npos);
   EXPECT_LT(frame_us, 1'000'000);  // no failure waits
   EXPECT_TRUE(BeepStartsMs().empty());
-  EXPECT_EQ(program.Children().DosErrorCode, 0);
+  EXPECT_EQ(program.Children().DosErrorCode(), 0);
 }
 
 TEST_F(ChildProgramsTest, F8WithoutTheInterpreterShows2WaitsAndStillRunsTheViewer) {
   InstallChild(programs.Path() / "talview");
   test.machine.Exec().SetCommandInterpreterPresent(false);
-  frames.at_end = [&](int frame, ProgramState&) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame != 2) return;
     // What the text screen held when the graphics came back.
     EXPECT_EQ(TextCell(0, 0), '2');
@@ -135,14 +138,14 @@ TEST_F(ChildProgramsTest, F8WithoutTheInterpreterShows2WaitsAndStillRunsTheViewe
 }
 
 TEST_F(ChildProgramsTest, F8WithoutTheViewerBeepsTwiceTwoSecondsApartWithoutText) {
-  frames.at_end = [&](int frame, ProgramState& state) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame != 2) return;
     EXPECT_EQ(TextCell(0, 0), ' ');
     EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kGraphics);
-    EXPECT_FALSE(state.MenuActive);
+    EXPECT_FALSE(program.Menu().MenuActive());
   };
   const int64_t frame_us = RunWithKeysInFrame2([this] { PushMenuAndF8(); });
-  EXPECT_EQ(program.Children().DosErrorCode, 2);
+  EXPECT_EQ(program.Children().DosErrorCode(), 2);
   EXPECT_GE(frame_us, ChildPrograms::kViewerFailureWaitMs * 1000 + 2 * 50'000);
   EXPECT_LT(frame_us, ChildPrograms::kListFailureWaitMs * 1000);
   const std::vector<int64_t> beeps = BeepStartsMs();
@@ -153,20 +156,21 @@ TEST_F(ChildProgramsTest, F8WithoutTheViewerBeepsTwiceTwoSecondsApartWithoutText
 
 TEST_F(ChildProgramsTest, ReturnFrom640x480KeepsThatModeWithBottomRow419) {
   InstallChild(programs.Path() / "talview");
-  frames.at_end = [&](int frame, ProgramState& state) {
+  frames.at_end = [&](int frame, const FrameReport&) {
+    if (frame == 0) {
+      // F3 from the menu in frame 1: 640x480, the waterfall from its top.
+      test.machine.Keys().PushExtended(platform::scan::kF1);
+      test.machine.Keys().PushExtended(kScanF3);
+    }
     if (frame == 1) {
-      // The display mode as F3 leaves it.
-      state.HiResMode = true;
-      program.Surface().SetDisplayMode(display::Surface::kMode640x480);
-      program.Paging().RestartPaging();
-      state.CurrentRow = 0;
+      ASSERT_TRUE(program.Layout().HiResMode());
     }
     if (frame == 2) {
       EXPECT_EQ(test.machine.Screen().Height(), 480);
       EXPECT_EQ(test.machine.Screen().PageCount(), 1);
       EXPECT_EQ(program.Surface().GetDisplayMode(), display::Surface::kMode640x480);
-      EXPECT_EQ(program.Paging().BottomRow, 419);
-      EXPECT_EQ(state.CurrentRow, 1);
+      EXPECT_EQ(program.Paging().BottomRow(), 419);
+      EXPECT_EQ(program.Paging().CurrentRow(), 1);
     }
   };
   RunWithKeysInFrame2([this] { PushMenuAndF8(); });
@@ -188,11 +192,11 @@ TEST_F(ChildProgramsTest, AltMinusRunsTheAuxiliaryProgramWithOrWithoutTheMenu) {
       if (with_menu) machine.machine.Keys().PushExtended(platform::scan::kF1);
       machine.machine.Keys().PushExtended(platform::scan::kAltMinus);
     };
-    scripted.at_end = [&](int frame, ProgramState& state) {
-      if (frame == 1) menu_closed = !state.MenuActive;
-    };
     scripted.quit_after_frames = 3;
     MainProgram aux_program(machine.machine, &scripted);
+    scripted.at_end = [&](int frame, const FrameReport&) {
+      if (frame == 1) menu_closed = !aux_program.Menu().MenuActive();
+    };
     aux_program.Run();
     EXPECT_EQ(ChildLog(), "ran *\n") << "with menu " << with_menu;
     EXPECT_TRUE(menu_closed) << "with menu " << with_menu;
@@ -200,14 +204,14 @@ TEST_F(ChildProgramsTest, AltMinusRunsTheAuxiliaryProgramWithOrWithoutTheMenu) {
 }
 
 TEST_F(ChildProgramsTest, MissingAuxiliaryProgramGoesUnremarked) {
-  frames.at_end = [&](int frame, ProgramState&) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame != 2) return;
     EXPECT_EQ(TextCell(0, 0), ' ');
     EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kGraphics);
   };
   const int64_t frame_us =
       RunWithKeysInFrame2([this] { test.machine.Keys().PushExtended(platform::scan::kAltMinus); });
-  EXPECT_EQ(program.Children().DosErrorCode, 3);  // not even its directory is there
+  EXPECT_EQ(program.Children().DosErrorCode(), 3);  // not even its directory is there
   EXPECT_LT(frame_us, 1'000'000);
   EXPECT_TRUE(BeepStartsMs().empty());
   EXPECT_EQ(test.output.str(), "");

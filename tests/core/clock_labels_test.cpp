@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/main_program.h"
 #include "host/headless/headless_host.h"
-#include "support/quiet_key_services.h"
+#include "platform/audio/audio_generators.h"
+#include "support/scripted_frames.h"
 #include "support/silent_ring.h"
+#include "support/test_machine.h"
 #include "support/throwing_exit.h"
 
 namespace talven::core {
@@ -23,18 +28,39 @@ struct LabelScreen {
         machine(host, exit, output),
         surface(machine.Screen(), machine.Exit(), [](std::string_view) {}),
         analysis(ring),
-        layout(surface, state, analysis),
-        paging(surface, layout, state, services, machine),
-        clock(machine, surface, layout, paging, state) {
+        layout(surface, analysis),
+        pointer(machine.MouseServices(), machine.Screen(), surface, machine.Exit()),
+        alerts(machine),
+        paging(surface, layout, pointer, alerts, [] {}),
+        clock(machine, surface, layout, paging) {
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
     surface.SetDisplayMode(display::Surface::kMode640x350);
     layout.ResetScreen();
     layout.SetWaterfallViewport();
-    clock.LastMinute = static_cast<int16_t>(machine.Now().minute);
+    clock.Reset(static_cast<int16_t>(machine.Now().minute));
+  }
+  // The hour offset typed at F4's prompt, which leaves a fresh screen; drawing goes on in the waterfall.
+  void EnterOffset(int hours) {
+    const int64_t before_us = host.Time().NowMicros();
+    for (const char c : std::to_string(hours)) machine.Keys().PushAscii(static_cast<uint8_t>(c));
+    machine.Keys().PushAscii(kEnter);
+    clock.EnterTimeOffset();
+    ASSERT_EQ(clock.TimeOffsetHours(), hours);
+    ASSERT_EQ(host.Time().NowMicros(), before_us) << "typing the offset took time";
+    layout.SetWaterfallViewport();
+  }
+  // The frames' row advance up to the given row, as the frame cycle makes it.
+  void AdvanceToRow(int16_t row) {
+    while (paging.CurrentRow() < row) paging.FinishRow();
+    ASSERT_EQ(paging.CurrentRow(), row);
   }
   void Wait(int64_t hundredths) { host.VirtualTime().Advance(hundredths * kMicrosPerHundredth); }
-  int Pixel(int x, int y) { return machine.Screen().PagePixels(0)[y * platform::Video::kGraphicsWidth + x]; }
+  // A pixel of the page shown.
+  int Pixel(int x, int y) {
+    return machine.Screen().PagePixels(
+        machine.Screen().VisiblePage())[y * platform::Video::kGraphicsWidth + x];
+  }
   std::vector<int> Box(int x1, int y1, int x2, int y2) {
     std::vector<int> pixels;
     for (int y = y1; y <= y2; ++y)
@@ -52,13 +78,14 @@ struct LabelScreen {
   std::ostringstream output;
   platform::Machine machine;
   testing::SilentRing ring;
-  ProgramState state;
   display::Surface surface;
   analysis::AnalysisState analysis;
   display::ScreenLayout layout;
-  testing::QuietKeyServices services;
+  pointer::Pointer pointer;
+  display::Alerts alerts;
   display::WaterfallPaging paging;
   ClockLabels clock;
+  static constexpr uint8_t kEnter = 13;
 };
 
 // The text as it looks in the small font written in yellow with its top at the screen point, with
@@ -88,15 +115,20 @@ TEST(ClockLabels, FormatClockAddsTheOffsetAndShowsHoursOfOneDay) {
   };
   for (const HourCase& c : cases) {
     LabelScreen screen;
-    screen.clock.TimeOffsetHours = static_cast<int16_t>(c.offset);
+    screen.EnterOffset(c.offset);
     EXPECT_EQ(
         screen.clock.FormatClock(ClockLabels::ClockText(c.hour), ClockLabels::ClockText(c.minute), " 7"),
         c.label)
         << c.hour << ":" << c.minute << " offset " << c.offset;
   }
-  LabelScreen screen;
-  screen.clock.ShowSeconds = true;
-  EXPECT_EQ(screen.clock.FormatClock(" 9", " 5", "12"), "090512");
+  // The seconds are shown only in the label of a time mark: at 09:05:12 it reads "090512".
+  LabelScreen screen(9, 5, 10, 50);
+  screen.AdvanceToRow(150);
+  screen.clock.TimeMarkKey();
+  screen.Wait(150);
+  screen.clock.TimeMarkKey();
+  EXPECT_FALSE(screen.clock.ShowSeconds());
+  EXPECT_EQ(screen.Box(599, 201, 639, 209), TextAlone("090512Z", 599, 200, 599, 201, 639, 209));
 }
 
 struct LabelCase {
@@ -116,13 +148,13 @@ TEST(ClockLabels, AMinuteLabelAppearsAtTheLeftEdgeAboveTheRowWhenTheMinuteChange
     SCOPED_TRACE(c.label);
     // 59.9 seconds before the minute the label shows.
     LabelScreen screen(c.hour, 4, 0, 10);
-    screen.clock.TimeOffsetHours = static_cast<int16_t>(c.offset);
-    screen.state.CurrentRow = c.row;
+    screen.EnterOffset(c.offset);
+    screen.AdvanceToRow(c.row);
     screen.clock.ClockTick();
     EXPECT_FALSE(screen.AnyPixelIn(0, 60, 639, 349)) << "a label before the minute changed";
     screen.Wait(5990);
     screen.clock.ClockTick();
-    EXPECT_EQ(screen.clock.LastMinute, 5);
+    EXPECT_EQ(screen.clock.LastMinute(), 5);
 
     const int strip_top = c.row + 51;
     const int strip_bottom = c.row + 59;
@@ -172,7 +204,7 @@ TEST(ClockLabels, TheLabelTextFitsItsStripWhole) {
 
 TEST(ClockLabels, InTheFirstRowsTheLabelReachesIntoTheTopArea) {
   LabelScreen screen(12, 0, 59, 90);
-  screen.state.CurrentRow = 0;
+  ASSERT_EQ(screen.paging.CurrentRow(), 0);
   screen.Wait(20);
   screen.clock.ClockTick();
   // The strip is screen rows 51..59, over the left end of the frequency axis.
@@ -198,16 +230,16 @@ TEST(ClockLabels, TimeMarkNeedsTwoPressesWithinTwoSecondsBelowRow8) {
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
     LabelScreen screen(9, 5, c.first_second, c.first_hundredths);
-    screen.state.CurrentRow = c.row;
+    screen.AdvanceToRow(c.row);
     screen.clock.TimeMarkKey();
-    EXPECT_EQ(screen.clock.MarkStamp, c.first_second * 100 + c.first_hundredths);
+    EXPECT_EQ(screen.clock.MarkStamp(), c.first_second * 100 + c.first_hundredths);
     const std::vector<int> before = screen.Box(0, 0, 639, 349);
     screen.Wait(c.apart_hundredths);
     screen.clock.TimeMarkKey();
-    EXPECT_FALSE(screen.clock.ShowSeconds);
+    EXPECT_FALSE(screen.clock.ShowSeconds());
     const platform::DosDateTime now = screen.machine.Now();
     if (c.written) {
-      EXPECT_EQ(screen.clock.MarkStamp, ClockLabels::kNoMark);
+      EXPECT_EQ(screen.clock.MarkStamp(), ClockLabels::kNoMark);
       const int strip_top = c.row + 51;
       const std::string label = "0905" + ClockLabels::ClockText(now.second) + "Z";
       EXPECT_EQ(screen.Box(599, strip_top, 639, strip_top + 8),
@@ -219,7 +251,7 @@ TEST(ClockLabels, TimeMarkNeedsTwoPressesWithinTwoSecondsBelowRow8) {
       // Too late (or across the minute) the press is a new first press; too high up it is dropped.
       const int16_t expected =
           c.row <= 8 ? ClockLabels::kNoMark : static_cast<int16_t>(now.second * 100 + now.hundredths);
-      EXPECT_EQ(screen.clock.MarkStamp, expected);
+      EXPECT_EQ(screen.clock.MarkStamp(), expected);
     }
   }
 }
@@ -227,15 +259,15 @@ TEST(ClockLabels, TimeMarkNeedsTwoPressesWithinTwoSecondsBelowRow8) {
 TEST(ClockLabels, TheMarkReadsTheSecondsOfTheSecondPress) {
   // Pressed 1.5 s apart, the second time at 09:05:12: "090512Z" at the right edge.
   LabelScreen screen(9, 5, 10, 50);
-  screen.state.CurrentRow = 150;
+  screen.AdvanceToRow(150);
   screen.clock.TimeMarkKey();
   screen.Wait(150);
   screen.clock.TimeMarkKey();
   EXPECT_EQ(screen.Box(599, 201, 639, 209), TextAlone("090512Z", 599, 200, 599, 201, 639, 209));
   // With an offset the hour moves and the seconds stay.
   LabelScreen offset(9, 5, 10, 50);
-  offset.clock.TimeOffsetHours = -10;
-  offset.state.CurrentRow = 150;
+  offset.EnterOffset(-10);
+  offset.AdvanceToRow(150);
   offset.clock.TimeMarkKey();
   offset.Wait(150);
   offset.clock.TimeMarkKey();
@@ -290,11 +322,11 @@ TEST(ClockLabels, EnterTimeOffsetTakesANumberUpToEnterAndRestartsTheWaterfall) {
   for (const OffsetEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
     LabelScreen screen;
-    screen.clock.TimeOffsetHours = 7;
-    screen.state.MenuActive = true;
-    screen.state.CurrentRow = 200;
-    screen.paging.FlipCount = 3;
-    screen.paging.DrawPage = 1;
+    screen.EnterOffset(7);
+    // A waterfall three page changes on: page 1 shown and drawn on.
+    while (screen.paging.FlipCount() < 3) screen.paging.FinishRow();
+    ASSERT_EQ(screen.paging.DrawPage(), 1);
+    ASSERT_EQ(screen.machine.Screen().VisiblePage(), 1);
     screen.surface.SetDrawingWindow(0, 100, 639, 100, true);
     screen.surface.SetDrawColour(5);
     screen.surface.DrawLine(0, 0, 639, 0);  // something in the waterfall to be cleared
@@ -319,26 +351,61 @@ TEST(ClockLabels, EnterTimeOffsetTakesANumberUpToEnterAndRestartsTheWaterfall) {
     reference.surface.WriteText(entry.echo);
     screen.clock.EnterTimeOffset();
     EXPECT_EQ(shown_line, reference.Box(378, 30, 639, 38));
-    EXPECT_EQ(screen.clock.TimeOffsetHours, entry.offset_after);
-    EXPECT_EQ(screen.state.CurrentRow, -1);
-    EXPECT_FALSE(screen.state.MenuActive);
-    EXPECT_EQ(screen.paging.FlipCount, 0);
-    EXPECT_EQ(screen.paging.DrawPage, 0);
+    EXPECT_EQ(screen.clock.TimeOffsetHours(), entry.offset_after);
+    EXPECT_EQ(screen.paging.CurrentRow(), -1);
+    EXPECT_EQ(screen.paging.FlipCount(), 0);
+    EXPECT_EQ(screen.paging.DrawPage(), 0);
     EXPECT_EQ(screen.surface.DrawColour(), 14);
+    EXPECT_EQ(screen.machine.Screen().VisiblePage(), 0);
     EXPECT_FALSE(screen.AnyPixelIn(0, 60, 639, 349)) << "the waterfall was not cleared";
+    for (int page : {0, 1}) {
+      const uint8_t* pixels = screen.machine.Screen().PagePixels(page);
+      EXPECT_TRUE(std::all_of(pixels + 60 * platform::Video::kGraphicsWidth,
+                              pixels + 350 * platform::Video::kGraphicsWidth,
+                              [](uint8_t p) { return p == 0; }))
+          << "the waterfall of page " << page << " was not cleared";
+    }
     // The top area is the normal one again, on both pages.
     LabelScreen fresh;
     EXPECT_EQ(screen.Box(0, 0, 639, 59), fresh.Box(0, 0, 639, 59));
     EXPECT_TRUE(screen.machine.Keys().KeyPressed());
     EXPECT_EQ(screen.machine.Keys().ReadKey(), '9');
   }
+
+  // In the program, F4 is chosen from the menu, which the fresh screen leaves closed.
+  testing::TestMachine test;
+  test.machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
+  testing::ScriptedFrames frames;
+  frames.quit_after_frames = 2;
+  MainProgram program(test.machine, &frames);
+  frames.at_start = [&](int frame) {
+    if (frame != 1) return;
+    test.machine.Keys().PushExtended(platform::scan::kF1);
+    test.machine.Keys().PushExtended(platform::scan::kF1 + 3);
+    for (const char c : std::string_view("-3\r")) test.machine.Keys().PushAscii(static_cast<uint8_t>(c));
+  };
+  // A menu still shown would ask for another key: Esc ends it, and the test fails.
+  bool key_asked_for = false;
+  test.host.OnInputStarved([&] {
+    key_asked_for = true;
+    test.machine.Keys().PushAscii(27);
+  });
+  bool menu_shown_after_f4 = true;
+  int16_t row_after_f4 = 0;
+  frames.at_end = [&](int frame, const FrameReport&) {
+    if (frame != 1) return;
+    menu_shown_after_f4 = program.Menu().MenuActive();
+    row_after_f4 = program.Paging().CurrentRow();
+  };
+  EXPECT_EQ(testing::RunToEnd(program), 0);
+  EXPECT_FALSE(key_asked_for);
+  EXPECT_FALSE(menu_shown_after_f4);
+  EXPECT_EQ(row_after_f4, 0);  // the restart's row -1, advanced by the frame
+  EXPECT_FALSE(test.machine.Keys().KeyPressed());
 }
 
 }  // namespace
 }  // namespace talven::core
-
-#include "core/main_program.h"
-#include "platform/audio/audio_generators.h"
 
 namespace talven::core {
 namespace {
@@ -347,11 +414,11 @@ TEST(ClockLabels, AcrossMidnightTheLabelsReadTheNewDay) {
   const std::pair<int, const char*> cases[] = {{0, "0000Z"}, {5, "0500Z"}, {-3, "2100Z"}};
   for (const auto& [offset, label] : cases) {
     LabelScreen screen(23, 59, 30);
-    screen.clock.TimeOffsetHours = static_cast<int16_t>(offset);
-    screen.state.CurrentRow = 120;
+    screen.EnterOffset(offset);
+    screen.AdvanceToRow(120);
     screen.Wait(3000);
     screen.clock.ClockTick();
-    EXPECT_EQ(screen.clock.LastMinute, 0);
+    EXPECT_EQ(screen.clock.LastMinute(), 0);
     EXPECT_EQ(screen.Box(0, 171, 30, 179), TextAlone(label, 0, 170, 0, 171, 30, 179)) << label;
   }
 }
@@ -360,14 +427,14 @@ TEST(ClockLabels, AcrossMidnightTheLabelsReadTheNewDay) {
 class CountedFrames final : public FrameObserver {
  public:
   int quit_after = 20;
-  std::function<void(int, ProgramState&)> at_end;
+  std::function<void(int, const FrameReport&)> at_end;
   std::function<void(int)> at_start;
   void FrameStarting(int frame) override {
     if (at_start) at_start(frame);
   }
-  void FrameEnded(int frame, ProgramState& state) override {
-    if (at_end) at_end(frame, state);
-    if (frame + 1 >= quit_after) state.QuitRequested = true;
+  bool FrameEnded(int frame, const FrameReport& report) override {
+    if (at_end) at_end(frame, report);
+    return frame + 1 >= quit_after;
   }
 };
 
@@ -386,10 +453,10 @@ TEST(ClockLabels, ALabelTravelsUpWithThePages) {
   frames.at_start = [&](int frame) {
     if (frame == 2) machine.Keys().PushExtended(platform::scan::kF1 + 4);  // F5: near the page end
   };
-  frames.at_end = [&](int, ProgramState& state) {
+  frames.at_end = [&](int, const FrameReport& report) {
     if (machine.Now().minute == last_minute || label_row >= 0) return;
     // The label of 14:05 was written beside the row of this frame (before the increment).
-    label_row = state.CurrentRow - 1;
+    label_row = report.current_row - 1;
     last_minute = machine.Now().minute;
     for (int y = label_row + 51; y <= label_row + 60; ++y)
       for (int x = 0; x <= 41; ++x) label_on_page0.push_back(machine.Screen().PagePixels(0)[y * 640 + x]);
@@ -400,7 +467,7 @@ TEST(ClockLabels, ALabelTravelsUpWithThePages) {
   }
   ASSERT_GE(label_row, 280);  // drawn within the last ten rows, which the last band carries over
   ASSERT_LE(label_row, 289);
-  EXPECT_EQ(program.Paging().FlipCount, 1);
+  EXPECT_EQ(program.Paging().FlipCount(), 1);
   EXPECT_EQ(machine.Screen().VisiblePage(), 1);
   // On the page shown now, the label and its tick stand ten rows higher.
   std::vector<int> label_on_page1;

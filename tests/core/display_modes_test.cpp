@@ -79,8 +79,8 @@ TEST_F(DisplayModesTest, F3SwitchesTo640x480AndBack) {
   std::vector<std::string> menu_first_lines;
   // The menu's first line, read while the menu waits for its next key.
   host.on_input_wait = [&] {
-    if (!program.State().MenuActive || machine.Keys().KeyPressed()) return;
-    menu_first_lines.push_back(program.State().HiResMode ? "ON" : "OFF");
+    if (!program.Menu().MenuActive() || machine.Keys().KeyPressed()) return;
+    menu_first_lines.push_back(program.Layout().HiResMode() ? "ON" : "OFF");
     std::vector<int> on_screen = Box(0, 0, 0, 639, 8);
     // Compared with the same line drawn in yellow by the surface itself.
     display::Surface& surface = program.Surface();
@@ -96,16 +96,16 @@ TEST_F(DisplayModesTest, F3SwitchesTo640x480AndBack) {
   frames.at_start = [&](int frame) {
     if (frame == 2 || frame == 5) machine.Keys().PushExtended(kF1);
   };
-  frames.at_end = [&](int frame, ProgramState& state) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame == 1) top_area_350 = FixedTopArea(0);
     if (frame == 2) {
-      EXPECT_TRUE(state.HiResMode);
-      EXPECT_FALSE(state.MenuActive);
-      EXPECT_EQ(state.CurrentRow, 1);
+      EXPECT_TRUE(program.Layout().HiResMode());
+      EXPECT_FALSE(program.Menu().MenuActive());
+      EXPECT_EQ(program.Paging().CurrentRow(), 1);
       EXPECT_EQ(machine.Screen().Height(), 480);
       EXPECT_EQ(machine.Screen().PageCount(), 1);
       EXPECT_EQ(program.Surface().GetDisplayMode(), display::Surface::kMode640x480);
-      EXPECT_EQ(program.Paging().BottomRow, 419);
+      EXPECT_EQ(program.Paging().BottomRow(), 419);
       // A cleared waterfall under a freshly drawn top area.
       EXPECT_EQ(FixedTopArea(0), top_area_350);
       EXPECT_TRUE(Empty(0, 0, 60, 639, 479));
@@ -115,13 +115,13 @@ TEST_F(DisplayModesTest, F3SwitchesTo640x480AndBack) {
       EXPECT_FALSE(Empty(0, 0, 61, 639, 61));  // the first row drawn is row 1
     }
     if (frame == 5) {
-      EXPECT_FALSE(state.HiResMode);
-      EXPECT_FALSE(state.MenuActive);
-      EXPECT_EQ(state.CurrentRow, 1);
+      EXPECT_FALSE(program.Layout().HiResMode());
+      EXPECT_FALSE(program.Menu().MenuActive());
+      EXPECT_EQ(program.Paging().CurrentRow(), 1);
       EXPECT_EQ(machine.Screen().Height(), 350);
       EXPECT_EQ(machine.Screen().PageCount(), 2);
-      EXPECT_EQ(program.Paging().BottomRow, 289);
-      EXPECT_EQ(program.Paging().CopyStartRow, 279);
+      EXPECT_EQ(program.Paging().BottomRow(), 289);
+      EXPECT_EQ(program.Paging().CopyStartRow(), 279);
       EXPECT_EQ(FixedTopArea(0), top_area_350);
       EXPECT_EQ(FixedTopArea(1), top_area_350);
       EXPECT_TRUE(Empty(0, 0, 60, 639, 349));
@@ -143,8 +143,8 @@ TEST_F(DisplayModesTest, In640x480TheWaterfallFillsFourHundredTwentyRowsThenRest
   host.on_input_wait = [&] {
     if (!machine.Keys().KeyPressed()) machine.Keys().PushAscii(27);
   };
-  frames.at_end = [&](int frame, ProgramState& state) {
-    rows.push_back(state.CurrentRow);
+  frames.at_end = [&](int frame, const FrameReport&) {
+    rows.push_back(program.Paging().CurrentRow());
     if (frame == 5) {
       EXPECT_FALSE(Empty(0, 0, 60 + 418, 639, 60 + 418));
     }
@@ -167,8 +167,9 @@ TEST_F(DisplayModesTest, TheWaterfallPagesAfreshAfterASwitchBack) {
       PushF3ViaMenu();
     }
   };
-  frames.at_end = [&](int, ProgramState& state) {
-    if (first_flip_row < 0 && program.Paging().FlipCount == 1) first_flip_row = state.CurrentRow;
+  frames.at_end = [&](int, const FrameReport&) {
+    if (first_flip_row < 0 && program.Paging().FlipCount() == 1)
+      first_flip_row = program.Paging().CurrentRow();
   };
   EXPECT_EQ(Run(program), 0);
   // The page change in the frame that drew row 289 sets the row to 279 before the increment.
@@ -182,15 +183,15 @@ TEST_F(DisplayModesTest, SwitchingWhilePage1IsShownShowsAndDrawsPage0) {
     if (frame == 1) machine.Keys().PushExtended(kF5);  // the page changes ten frames later
     if (frame == 12) PushF3ViaMenu();
   };
-  frames.at_end = [&](int frame, ProgramState&) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame == 11) {
       EXPECT_EQ(machine.Screen().VisiblePage(), 1);
-      EXPECT_FALSE(program.Paging().ShowingPage0);
+      EXPECT_FALSE(program.Paging().ShowingPage0());
     }
     if (frame == 13) {
       EXPECT_EQ(machine.Screen().VisiblePage(), 0);
-      EXPECT_TRUE(program.Paging().ShowingPage0);
-      EXPECT_EQ(program.Paging().DrawPage, 0);
+      EXPECT_TRUE(program.Paging().ShowingPage0());
+      EXPECT_EQ(program.Paging().DrawPage(), 0);
       EXPECT_FALSE(Empty(0, 0, 61, 639, 61));
     }
   };
@@ -208,8 +209,8 @@ TEST_F(DisplayModesTest, TheVuMeterKeepsItsStateAcrossASwitch) {
     if (frame == 2) PushF3ViaMenu();
   };
   EXPECT_EQ(Run(program), 0);
-  EXPECT_TRUE(program.State().HiResMode);
-  EXPECT_FALSE(program.State().VuMeterOn);
+  EXPECT_TRUE(program.Layout().HiResMode());
+  EXPECT_FALSE(program.Layout().VuMeterOn());
   EXPECT_TRUE(Empty(0, 0, 0, 105, 28));
 }
 
@@ -234,15 +235,15 @@ TEST_F(DisplayModesTest, WithoutA640x480ModeTheProgramSaysSoAndStaysIn640x350) {
       switch_started_s = Seconds();
     }
   };
-  frames.at_end = [&](int frame, ProgramState& state) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame != 1) return;
     switch_ended_s = Seconds();
-    EXPECT_FALSE(state.HiResMode);
-    EXPECT_FALSE(state.MenuActive);
-    EXPECT_EQ(state.CurrentRow, 1);
+    EXPECT_FALSE(program.Layout().HiResMode());
+    EXPECT_FALSE(program.Menu().MenuActive());
+    EXPECT_EQ(program.Paging().CurrentRow(), 1);
     EXPECT_EQ(machine.Screen().Height(), 350);
     EXPECT_EQ(machine.Screen().PageCount(), 2);
-    EXPECT_EQ(program.Paging().BottomRow, 289);
+    EXPECT_EQ(program.Paging().BottomRow(), 289);
     EXPECT_TRUE(Empty(0, 0, 60, 639, 349));
     EXPECT_EQ(program.Surface().TextWidth("A"), 8);  // the default font again
   };
@@ -328,7 +329,7 @@ TEST_F(DisplayModesTest, F3WithoutTheMenuDoesNothing) {
     if (frame == 1) machine.Keys().PushExtended(kF3);
   };
   EXPECT_EQ(Run(program), 0);
-  EXPECT_FALSE(program.State().HiResMode);
+  EXPECT_FALSE(program.Layout().HiResMode());
   EXPECT_EQ(program.Surface().GetDisplayMode(), display::Surface::kMode640x350);
 }
 

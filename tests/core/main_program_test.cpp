@@ -7,6 +7,7 @@
 #include "platform/audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/test_machine.h"
+#include "support/tone_columns.h"
 
 namespace talven::core {
 namespace {
@@ -61,10 +62,10 @@ TEST_F(MainProgramTest, ToneOf1000HzShowsAsMaxFreqOnScreen) {
   Attach(std::make_unique<platform::ToneAudioSource>(1000.0));
   MainProgram program(test.machine, &frames);
   std::vector<int> shown_box;
-  frames.at_end = [&](int frame, ProgramState& state) {
+  frames.at_end = [&](int frame, const FrameReport& report) {
     if (frame == 3) {
-      EXPECT_EQ(state.MaxFreqHz, 1000);
-      EXPECT_EQ(state.MaxFreqText, "1000");
+      EXPECT_EQ(program.MaxFreqHz(), 1000);
+      EXPECT_EQ(report.max_freq_text, "1000");
       shown_box = Box(570, 0, 639, 8);
     }
   };
@@ -85,16 +86,16 @@ TEST_F(MainProgramTest, FirstRowIsScreenRow60AndRowsFollowDownwards) {
   MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 3;
   std::vector<int> row_60_column_of_1000_hz;
-  frames.at_end = [&](int frame, ProgramState& state) {
+  const int column = testing::ToneColumn(1000.0);
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame == 0) {
-      EXPECT_EQ(state.CurrentRow, 1);
-      // Bin 500 (1000 Hz) lies at column round((500 - 125) * 640/651) = 369.
-      row_60_column_of_1000_hz.push_back(Pixel(0, 369, 60));
-      EXPECT_EQ(Pixel(0, 369, 61), 0);
-      EXPECT_EQ(Pixel(0, 369, 59), 14);  // the axis tick at 1000 Hz ends at row 59
+      EXPECT_EQ(program.Paging().CurrentRow(), 1);
+      row_60_column_of_1000_hz.push_back(Pixel(0, column, 60));
+      EXPECT_EQ(Pixel(0, column, 61), 0);
+      EXPECT_EQ(Pixel(0, column, 59), 14);  // the axis tick at 1000 Hz ends at row 59
     }
     if (frame == 1) {
-      EXPECT_NE(Pixel(0, 369, 61), 0);
+      EXPECT_NE(Pixel(0, column, 61), 0);
     }
   };
   EXPECT_EQ(testing::RunToEnd(program), 0);
@@ -110,7 +111,7 @@ TEST_F(MainProgramTest, AltXEndsAfterItsFrameInTextModeWithTheCaptureStopped) {
   frames.at_start = [&](int frame) {
     if (frame == 2) test.machine.Keys().PushExtended(platform::scan::kAltX);
   };
-  frames.at_end = [&](int frame, ProgramState&) { last_frame = frame; };
+  frames.at_end = [&](int frame, const FrameReport&) { last_frame = frame; };
   EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(last_frame, 2);
   EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kText);
@@ -128,7 +129,7 @@ TEST_F(MainProgramTest, CtrlBreakAndUnknownKeysDoNotEndTheProgram) {
     if (frame == 2) test.machine.Keys().PushExtended(68);  // F10
     if (frame == 3) test.machine.Keys().PushAscii('q');
   };
-  frames.at_end = [&](int, ProgramState&) { ++frames_run; };
+  frames.at_end = [&](int, const FrameReport&) { ++frames_run; };
   EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(frames_run, 5);
   EXPECT_FALSE(test.machine.Keys().BreakCheck());
@@ -146,7 +147,7 @@ TEST_F(MainProgramTest, PlusAndMinusChangeTheGainOneKeyPerFrame) {
       test.machine.Keys().PushAscii('-');
     }
   };
-  frames.at_end = [&](int, ProgramState&) { gains.push_back(program.Analysis().Gain()); };
+  frames.at_end = [&](int, const FrameReport&) { gains.push_back(program.Analysis().Gain()); };
   EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(gains, (std::vector<int>{165, 180, 165, 165}));
 }
@@ -155,7 +156,7 @@ TEST_F(MainProgramTest, SilenceKeepsThePreviousFrequency) {
   Attach(std::make_unique<ConstantSource>());
   MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 2;
-  frames.at_end = [&](int, ProgramState& state) { EXPECT_EQ(state.MaxFreqText, "0"); };
+  frames.at_end = [&](int, const FrameReport& report) { EXPECT_EQ(report.max_freq_text, "0"); };
   EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(program.Row().PeakBin(), 0);
 }
@@ -165,7 +166,7 @@ TEST_F(MainProgramTest, SilenceAfterAToneKeepsShowingItsFrequency) {
   MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 6;
   std::vector<std::string> shown;
-  frames.at_end = [&](int, ProgramState& state) { shown.push_back(state.MaxFreqText); };
+  frames.at_end = [&](int, const FrameReport& report) { shown.emplace_back(report.max_freq_text); };
   EXPECT_EQ(testing::RunToEnd(program), 0);
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[1], "1000");
@@ -177,7 +178,7 @@ TEST_F(MainProgramTest, StatusValuesAreYellowFromTheFirstFrame) {
   MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 1;
   std::vector<int> cpu_time_colours;
-  frames.at_end = [&](int, ProgramState&) {
+  frames.at_end = [&](int, const FrameReport&) {
     for (int y = 10; y <= 18; ++y)
       for (int x = 570; x <= 605; ++x)
         if (Pixel(0, x, y) != 0) cpu_time_colours.push_back(Pixel(0, x, y));
@@ -227,7 +228,7 @@ TEST_F(MainProgramTest, AltEqualsTogglesTheTestTone) {
   frames.at_start = [&](int frame) {
     if (frame < 2) test.machine.Keys().PushExtended(platform::scan::kAltEquals);
   };
-  frames.at_end = [&](int, ProgramState&) { speaker_hz.push_back(test.host.SpeakerHz()); };
+  frames.at_end = [&](int, const FrameReport&) { speaker_hz.push_back(test.host.SpeakerHz()); };
   EXPECT_EQ(testing::RunToEnd(program), 0);
   EXPECT_EQ(speaker_hz, (std::vector<int>{900, 0, 0}));
 }

@@ -30,9 +30,9 @@ TEST(MenuHoldTest, CaptureRunsOnWhileTheMenuWaitsAndTheFramesGoOnAfterIt) {
   };
   std::vector<std::string> cpu_times;
   std::vector<std::string> frequencies;
-  frames.at_end = [&](int, ProgramState& state) {
+  frames.at_end = [&](int, const FrameReport& report) {
     cpu_times.push_back(program.Capture().CpuTimeText);
-    frequencies.push_back(state.MaxFreqText);
+    frequencies.emplace_back(report.max_freq_text);
   };
   const int64_t start_us = test.machine.Time().NowMicros();
   EXPECT_EQ(testing::RunToEnd(program), 0);
@@ -41,7 +41,7 @@ TEST(MenuHoldTest, CaptureRunsOnWhileTheMenuWaitsAndTheFramesGoOnAfterIt) {
   for (const std::string& frequency : frequencies) EXPECT_EQ(frequency, "1000");
   // The frame after the menu may report a missed half (100 or more); the ones after it are normal.
   EXPECT_LT(std::stoi(cpu_times[9]), 100);
-  EXPECT_FALSE(program.State().MenuActive);
+  EXPECT_FALSE(program.Menu().MenuActive());
 }
 
 }  // namespace

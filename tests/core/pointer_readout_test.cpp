@@ -9,6 +9,7 @@
 #include "host/headless/input_script.h"
 #include "platform/audio/audio_generators.h"
 #include "support/test_machine.h"
+#include "support/tone_columns.h"
 
 namespace talven::core {
 namespace {
@@ -19,9 +20,10 @@ class Observer final : public FrameObserver {
   explicit Observer(app::BatchDriver& driver) : driver_(driver) {}
   std::function<void(int)> at_end;
   void FrameStarting(int frame_number) override { driver_.FrameStarting(frame_number); }
-  void FrameEnded(int frame_number, ProgramState& state) override {
-    driver_.FrameEnded(frame_number, state);
+  bool FrameEnded(int frame_number, const FrameReport& report) override {
+    const bool ending = driver_.FrameEnded(frame_number, report);
     if (at_end) at_end(frame_number);
+    return ending;
   }
 
  private:
@@ -81,7 +83,7 @@ TEST_F(PointerReadoutTest, PointerIsInUseOnlyWithADriver) {
     test = std::make_unique<testing::TestMachine>();
     test->machine.Mouse().present = !test_case.no_mouse_option;
     ASSERT_EQ(Run(test_case.script, 1), 0);
-    EXPECT_EQ(program->State().PointerInUse, test_case.in_use) << test_case.script;
+    EXPECT_EQ(program->Pointer().InUse(), test_case.in_use) << test_case.script;
     EXPECT_EQ(test->machine.Mouse().cursor_shown, test_case.in_use);
   }
 }
@@ -174,7 +176,7 @@ TEST_F(PointerReadoutTest, AfterAPageChangeReadoutsGoOnBothPagesAndDrawingStaysO
               offset_page0 = Box(0, 490, 30, 639, 38);
               offset_page1 = Box(1, 490, 30, 639, 38);
               // The row of frame 295 (row 285, screen row 345) went to the shown page, tone and all.
-              tone_after_readout = Pixel(1, 369, 345);
+              tone_after_readout = Pixel(1, testing::ToneColumn(1000.0), 345);
             }
             shown_pages.push_back(test->machine.Screen().VisiblePage());
           });

@@ -15,11 +15,9 @@ namespace {
 
 constexpr uint8_t kScanF7 = platform::scan::kF1 + 6;
 constexpr int kWidth = platform::Video::kGraphicsWidth;
-constexpr int kWaterfallTop = 60;
 
 // F7 in the running program: the save under the typed name, the line across the waterfall at the row
-// the program is on, and the menu left off. The menu flag is set while the name is typed, so that what
-// clears it afterwards is the command itself.
+// the program is on, and the menu left off.
 TEST(SaveImageCommandTest, F7SavesMarksTheProgramsRowAndLeavesTheMenuOff) {
   testing::ScratchDirectory scratch;
   testing::TestMachine test;
@@ -39,16 +37,15 @@ TEST(SaveImageCommandTest, F7SavesMarksTheProgramsRowAndLeavesTheMenuOff) {
       test.machine.Keys().PushExtended(platform::scan::kAltX);
       return;
     }
-    row_at_save = program.State().CurrentRow;
-    program.State().MenuActive = true;
+    row_at_save = program.Paging().CurrentRow();
     for (const char c : std::string_view("shot\r")) test.machine.Keys().PushAscii(static_cast<uint8_t>(c));
   });
   std::vector<uint8_t> line_row;
-  frames.at_end = [&](int frame, ProgramState& state) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame != 2) return;
-    EXPECT_FALSE(state.MenuActive);
+    EXPECT_FALSE(program.Menu().MenuActive());
     const uint8_t* pixels = test.machine.Screen().PagePixels(0);
-    const std::size_t start = static_cast<std::size_t>(kWaterfallTop + row_at_save) * kWidth;
+    const std::size_t start = static_cast<std::size_t>(display::kWaterfallTop + row_at_save) * kWidth;
     line_row.assign(pixels + start, pixels + start + kWidth);
   };
   EXPECT_EQ(testing::RunToEnd(program), 0);

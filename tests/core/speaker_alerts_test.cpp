@@ -33,10 +33,10 @@ TEST(SpeakerAlertsTest, BeepAndLongBeepSilenceTheTestToneWhichTheNextAltEqualsOn
     if (frame == 1) first_event = test.host.SpeakerEvents().size();
     if (frame >= 1 && frame <= 4) test.machine.Keys().PushExtended(platform::scan::kAltEquals);
   };
-  frames.at_end = [&](int frame, ProgramState&) {
+  frames.at_end = [&](int frame, const FrameReport&) {
     if (frame == 1) program.Beep();
-    if (frame == 3) program.Paging().LongBeep();
-    tone_on.push_back(program.Keys().ToneOn);
+    if (frame == 3) program.Alerts().LongBeep();
+    tone_on.push_back(program.Tone().On());
   };
   EXPECT_EQ(testing::RunToEnd(program), 0);
   // Frame 1: tone on, then the beep ends in silence; frame 2: the key only clears ToneOn (the speaker

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -10,10 +11,10 @@
 
 #include "app/batch_driver.h"
 #include "core/main_program.h"
-#include "core/program_state.h"
 #include "host/headless/input_script.h"
 #include "platform/audio/audio_generators.h"
-#include "support/quiet_key_services.h"
+#include "support/scripted_frames.h"
+#include "support/silent_ring.h"
 #include "support/test_machine.h"
 
 namespace talven::display {
@@ -50,7 +51,10 @@ class AreaSelectionTest : public ::testing::Test {
  protected:
   AreaSelectionTest()
       : surface(test.machine.Screen(), test.machine.Exit(),
-                [this](std::string_view line) { test.machine.WriteLine(line); }) {}
+                [this](std::string_view line) { test.machine.WriteLine(line); }),
+        analysis(ring),
+        layout(surface, analysis),
+        alerts(test.machine) {}
 
   AreaSelection& Start(platform::MouseVector vector = platform::MouseVector::kHandler) {
     mouse.vector = vector;
@@ -63,7 +67,7 @@ class AreaSelectionTest : public ::testing::Test {
     for (int y = 0; y < 350; ++y) {
       for (int x = 0; x < 640; ++x) surface.SetPixel(x, y, (x * 7 + y * 3) % 13);
     }
-    area.emplace(surface, *pointer, state, test.machine, services);
+    area.emplace(surface, *pointer, layout, test.machine, alerts);
     return *area;
   }
 
@@ -80,11 +84,20 @@ class AreaSelectionTest : public ::testing::Test {
     return pixels;
   }
 
+  // The beeps (1000 Hz) sounded so far.
+  int Beeps() const {
+    return static_cast<int>(
+        std::count_if(test.host.SpeakerEvents().begin(), test.host.SpeakerEvents().end(),
+                      [](const auto& event) { return event.frequency_hz == Alerts::kBeepHz; }));
+  }
+
   testing::TestMachine test;
   Surface surface;
+  testing::SilentRing ring;
+  analysis::AnalysisState analysis;
+  ScreenLayout layout;
+  Alerts alerts;
   ScriptedMouse mouse;
-  core::ProgramState state;
-  testing::QuietKeyServices services;
   std::optional<pointer::Pointer> pointer;
   std::optional<AreaSelection> area;
 };
@@ -119,28 +132,51 @@ TEST_F(AreaSelectionTest, OutlineFollowsTheAreaLimitAndLeavesNoTrace) {
     mouse.on_poll = nullptr;
     if (c.corner_x >= 0) {
       EXPECT_EQ(corner_colour_seen, AreaSelection::kOutlineColour);
-      EXPECT_EQ(selection.CornerX, c.corner_x);
-      EXPECT_EQ(selection.CornerY, c.corner_y - AreaSelection::kWindowTop);
+      EXPECT_EQ(selection.CornerX(), c.corner_x);
+      EXPECT_EQ(selection.CornerY(), c.corner_y - AreaSelection::kWindowTop);
       EXPECT_EQ(anchor_colour_seen, AreaSelection::kOutlineColour);
     } else {
       // The far corner is beyond the area limit: the rectangle never reached it.
-      EXPECT_EQ(selection.CornerX, c.press.x);
-      EXPECT_EQ(selection.CornerY, c.press.y - AreaSelection::kWindowTop);
+      EXPECT_EQ(selection.CornerX(), c.press.x);
+      EXPECT_EQ(selection.CornerY(), c.press.y - AreaSelection::kWindowTop);
       EXPECT_NE(corner_colour_seen, AreaSelection::kOutlineColour);
     }
     EXPECT_EQ(Screen(), before);
-    EXPECT_FALSE(selection.OutlineDrawn);
+    EXPECT_FALSE(selection.OutlineDrawn());
   }
 }
 
 TEST_F(AreaSelectionTest, WithoutADriverBeepsOnceAndChangesNothing) {
   AreaSelection& selection = Start(platform::MouseVector::kNull);
-  state.MenuActive = true;
   const std::vector<int> before = Screen();
-  selection.SelectArea();
-  EXPECT_EQ(services.beeps, 1);
-  EXPECT_TRUE(state.MenuActive);
+  // False: nothing was selected, so the key leaves the menu as it was.
+  EXPECT_FALSE(selection.SelectArea());
+  EXPECT_EQ(Beeps(), 1);
   EXPECT_EQ(Screen(), before);
+
+  // In the program, F2 from the menu without a driver beeps once and the menu stays: the next key is
+  // read in it.
+  testing::TestMachine run;
+  run.machine.Mouse().present = false;
+  run.machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
+  testing::ScriptedFrames frames;
+  frames.quit_after_frames = 2;
+  core::MainProgram program(run.machine, &frames);
+  frames.at_start = [&](int frame) {
+    if (frame != 1) return;
+    run.machine.Keys().PushExtended(platform::scan::kF1);
+    run.machine.Keys().PushExtended(platform::scan::kF1 + 1);
+  };
+  bool menu_shown_after_f2 = false;
+  run.host.OnInputStarved([&] {
+    menu_shown_after_f2 = program.Menu().MenuActive();
+    run.machine.Keys().PushAscii(27);
+  });
+  EXPECT_EQ(testing::RunToEnd(program), 0);
+  EXPECT_TRUE(menu_shown_after_f2);
+  EXPECT_EQ(std::count_if(run.host.SpeakerEvents().begin(), run.host.SpeakerEvents().end(),
+                          [](const auto& event) { return event.frequency_hz == Alerts::kBeepHz; }),
+            1);
 }
 
 // Feeds the script through the batch driver, as a headless run does, and keeps the screen rows of
@@ -149,9 +185,10 @@ class RowsBeforeF2 final : public core::FrameObserver {
  public:
   RowsBeforeF2(app::BatchDriver& driver, platform::Video& video) : driver_(driver), video_(video) {}
   void FrameStarting(int frame_number) override { driver_.FrameStarting(frame_number); }
-  void FrameEnded(int frame_number, core::ProgramState& state) override {
-    driver_.FrameEnded(frame_number, state);
+  bool FrameEnded(int frame_number, const core::FrameReport& report) override {
+    const bool ending = driver_.FrameEnded(frame_number, report);
     if (frame_number == kLastFrameBeforeF2) before = Rows();
+    return ending;
   }
   std::vector<uint8_t> Rows() const {
     const uint8_t* page = video_.PagePixels(video_.VisiblePage());

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "support/fake_mouse_interrupt.h"
-#include "support/quiet_key_services.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"
 
@@ -18,9 +17,10 @@ class FrequencyReadoutTest : public ::testing::Test {
       : surface(test.machine.Screen(), test.machine.Exit(),
                 [this](std::string_view line) { test.machine.WriteLine(line); }),
         analysis(ring),
-        layout(surface, state, analysis),
+        layout(surface, analysis),
         pointer(driver, test.machine.Screen(), surface, test.machine.Exit()),
-        paging(surface, layout, state, services, test.machine),
+        alerts(test.machine),
+        paging(surface, layout, pointer, alerts, [] {}),
         readout(surface, layout, pointer, paging) {
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
@@ -68,11 +68,10 @@ class FrequencyReadoutTest : public ::testing::Test {
   Surface surface;
   testing::SilentRing ring;
   analysis::AnalysisState analysis;
-  core::ProgramState state;
   ScreenLayout layout;
   pointer_testing::FakeMouseInterrupt driver;
   pointer::Pointer pointer;
-  testing::QuietKeyServices services;
+  Alerts alerts;
   WaterfallPaging paging;
   FrequencyReadout readout;
 };
@@ -116,27 +115,34 @@ TEST_F(FrequencyReadoutTest, ButtonsStepThroughTheStates) {
            Case{true, 2, Shown::kOffset, false},
            Case{true, 3, Shown::kFrequency, true},
        }) {
-    readout.FirstMarked = test_case.first_marked;
-    readout.SecondMarked = false;
-    readout.FreqAnchorX = 77;
-    readout.ReadoutHoldoff = 0;
+    // The first mark, when there is one, from a left click at column 77; nothing held off.
+    readout.Reset();
+    PointAt(77, 1);
+    readout.ReadoutStep();
+    if (!test_case.first_marked) readout.Reset();
+    ASSERT_EQ(readout.FirstMarked(), test_case.first_marked);
+    ASSERT_FALSE(readout.SecondMarked());
+    ASSERT_EQ(readout.FreqAnchorX(), 77);
+    readout.ReadoutHoldoff() = 0;
     PointAt(300, test_case.buttons);
     readout.ReadoutStep();
-    const Shown shown = readout.ReadoutHoldoff == 0  ? Shown::kNone
-                        : readout.FreqAnchorX == 300 ? Shown::kFrequency
-                                                     : Shown::kOffset;
+    const Shown shown = readout.ReadoutHoldoff() == 0  ? Shown::kNone
+                        : readout.FreqAnchorX() == 300 ? Shown::kFrequency
+                                                       : Shown::kOffset;
     EXPECT_EQ(shown, test_case.shown) << test_case.first_marked << " " << test_case.buttons;
-    EXPECT_EQ(readout.FirstMarked, test_case.first_after);
-    EXPECT_FALSE(readout.SecondMarked);
+    EXPECT_EQ(readout.FirstMarked(), test_case.first_after);
+    EXPECT_FALSE(readout.SecondMarked());
     if (test_case.shown != Shown::kNone) {
-      EXPECT_EQ(readout.ReadoutHoldoff, FrequencyReadout::kHoldoffPasses);
+      EXPECT_EQ(readout.ReadoutHoldoff(), FrequencyReadout::kHoldoffPasses);
     }
   }
 }
 
 TEST_F(FrequencyReadoutTest, ReadoutsAreWrittenOnBothPagesAndDrawingReturnsToTheShownPage) {
   for (const bool showing_page0 : {true, false}) {
-    paging.ShowingPage0 = showing_page0;
+    // Page 1 is shown after the waterfall's first page change.
+    if (!showing_page0) paging.ShowPage1();
+    ASSERT_EQ(paging.ShowingPage0(), showing_page0);
     surface.SetDrawPage(showing_page0 ? 0 : 1);
     layout.SetWaterfallViewport();
     PointAt(320, 1);
@@ -146,11 +152,11 @@ TEST_F(FrequencyReadoutTest, ReadoutsAreWrittenOnBothPagesAndDrawingReturnsToThe
     EXPECT_EQ(FrequencyLine(0), frequency);
     EXPECT_EQ(FrequencyLine(1), frequency);
 
-    readout.ReadoutHoldoff = 0;
+    readout.ReadoutHoldoff() = 0;
     PointAt(520, 2);
     readout.ReadoutStep();
     EXPECT_EQ(surface.DrawColour(), ScreenLayout::kTextColour);
-    EXPECT_EQ(surface.CurrentDrawingWindow().y1, ScreenLayout::kWaterfallTop);
+    EXPECT_EQ(surface.CurrentDrawingWindow().y1, kWaterfallTop);
     const std::vector<int> offset = Rendered("Offset: 408 hz");
     surface.SetDrawPage(showing_page0 ? 0 : 1);
     for (int page : {0, 1}) {
@@ -158,7 +164,7 @@ TEST_F(FrequencyReadoutTest, ReadoutsAreWrittenOnBothPagesAndDrawingReturnsToThe
       EXPECT_EQ(FrequencyLine(page), frequency) << "the frequency line stays";
     }
     // A new frequency clears the old offset.
-    readout.ReadoutHoldoff = 0;
+    readout.ReadoutHoldoff() = 0;
     PointAt(0, 1);
     readout.ReadoutStep();
     EXPECT_EQ(DrawingPage(), showing_page0 ? 0 : 1);

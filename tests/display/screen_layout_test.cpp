@@ -14,7 +14,7 @@ class ScreenLayoutTest : public ::testing::Test {
       : surface(test.machine.Screen(), test.machine.Exit(),
                 [this](std::string_view line) { test.machine.WriteLine(line); }),
         analysis(ring),
-        layout(surface, state, analysis) {
+        layout(surface, analysis) {
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
     surface.SetDisplayMode(Surface::kMode640x350);
@@ -39,7 +39,6 @@ class ScreenLayoutTest : public ::testing::Test {
 
   testing::TestMachine test;
   testing::SilentRing ring;
-  core::ProgramState state;
   Surface surface;
   analysis::AnalysisState analysis;
   ScreenLayout layout;
@@ -91,7 +90,7 @@ TEST_F(ScreenLayoutTest, ResetLeavesPageZeroTheTopViewportAndYellow) {
 }
 
 TEST_F(ScreenLayoutTest, HiResResetDrawsPageZeroOnly) {
-  state.HiResMode = true;
+  layout.SetHiResMode(true);
   surface.SetDisplayMode(Surface::kMode640x480);
   layout.ResetScreen();
   EXPECT_EQ(test.machine.Screen().PageCount(), 1);
@@ -103,14 +102,11 @@ TEST_F(ScreenLayoutTest, MaxFreqBoxIsClearedBeforeEachWrite) {
   layout.ResetScreen();
   layout.SetWaterfallViewport();
   surface.SetDrawColour(14);
-  state.MaxFreqText = "1000";
-  layout.ShowMaxFreq();
+  layout.ShowMaxFreq("1000");
   EXPECT_TRUE(AnyPixelIn(0, 570, 0, 601, 7));
   EXPECT_FALSE(AnyPixelIn(0, 602, 0, 639, 8));
-  state.MaxFreqText = "12345678";
-  layout.ShowMaxFreq();
-  state.MaxFreqText = "8";
-  layout.ShowMaxFreq();
+  layout.ShowMaxFreq("12345678");
+  layout.ShowMaxFreq("8");
   EXPECT_FALSE(AnyPixelIn(0, 578, 0, 639, 8));
 }
 
@@ -120,7 +116,7 @@ TEST_F(ScreenLayoutTest, StatusRewritesKeepTheCallersPointAndViewport) {
   surface.SetCurrentPoint(17, 23);
   layout.ShowCpuTime("42");
   layout.ShowGain();
-  layout.ShowMaxFreq();
+  layout.ShowMaxFreq("");
   EXPECT_EQ(surface.CurrentX(), 17);
   EXPECT_EQ(surface.CurrentY(), 23);
   EXPECT_EQ(surface.DrawColour(), 14);
@@ -147,7 +143,7 @@ TEST_F(ScreenLayoutTest, VuFrameHasItsGapsAndLabels) {
 }
 
 TEST_F(ScreenLayoutTest, VuMeterOffLeavesItsCornerEmpty) {
-  state.VuMeterOn = false;
+  layout.SetVuMeterOn(false);
   layout.ResetScreen();
   EXPECT_FALSE(AnyPixelIn(0, 0, 0, 105, 28));
 }

@@ -28,7 +28,7 @@ struct VuScreen {
   VuScreen()
       : surface(test.machine.Screen(), test.machine.Exit(), [](std::string_view) {}),
         analysis(ring),
-        layout(surface, state, analysis),
+        layout(surface, analysis),
         vu_meter(surface, layout, analysis) {
     analysis.ComputeAnalysisParameters();
     surface.OpenGraphics();
@@ -48,7 +48,6 @@ struct VuScreen {
 
   testing::TestMachine test;
   FixedRing ring;
-  core::ProgramState state;
   Surface surface;
   analysis::AnalysisState analysis;
   ScreenLayout layout;

@@ -38,13 +38,13 @@ class WaterfallPagingTest : public ::testing::Test {
   // Watches every page change: the shown page must hold the old page's rows 10..288 (screen 70..348,
   // as they were one frame before) at rows 0..278, row 289 just drawn at 279, and an empty strip below.
   void CheckEveryPageChange(core::MainProgram& program) {
-    frames.at_end = [this, &program](int frame, core::ProgramState&) {
+    frames.at_end = [this, &program](int frame, const core::FrameReport&) {
       if (on_frame_end) on_frame_end(frame);
       const WaterfallPaging& paging = program.Paging();
       EXPECT_EQ(paging.BandImagesObtained(), paging.BandImagesReleased()) << "frame " << frame;
-      EXPECT_LE(paging.BandBottom, paging.BottomRow + paging.BandHeight) << "frame " << frame;
+      EXPECT_LE(paging.BandBottom(), paging.BottomRow() + paging.BandHeight()) << "frame " << frame;
       const int visible = VisiblePage();
-      if (paging.FlipCount > last_flip_count) {
+      if (paging.FlipCount() > last_flip_count) {
         change_frames.push_back(frame);
         EXPECT_EQ(Rows(visible, 60, 338), previous_drawing_page) << "frame " << frame;
         EXPECT_FALSE(RowsBlack(visible, 339, 339)) << "frame " << frame;
@@ -52,10 +52,10 @@ class WaterfallPagingTest : public ::testing::Test {
         EXPECT_NE(visible, last_visible) << "frame " << frame;
         EXPECT_TRUE(RowsBlack(last_visible, 340, 349)) << "frame " << frame;
       }
-      last_flip_count = paging.FlipCount;
+      last_flip_count = paging.FlipCount();
       last_visible = visible;
       // The next frame draws the bottom row and changes the pages.
-      if (program.State().CurrentRow == paging.BottomRow) previous_drawing_page = Rows(visible, 70, 348);
+      if (paging.CurrentRow() == paging.BottomRow()) previous_drawing_page = Rows(visible, 70, 348);
     };
   }
 
@@ -74,13 +74,13 @@ TEST_F(WaterfallPagingTest, PagesChangeWhenRow289IsDrawnThenEveryTenFrames) {
   CheckEveryPageChange(program);
   std::vector<int> rows_after_change;
   on_frame_end = [&](int frame) {
-    if (frame == 289 || frame == 290) rows_after_change.push_back(program.State().CurrentRow);
+    if (frame == 289 || frame == 290) rows_after_change.push_back(program.Paging().CurrentRow());
   };
   EXPECT_EQ(RunToEnd(program), 0);
   EXPECT_EQ(change_frames, (std::vector<int>{289, 299, 309, 319, 329}));
   // The frame after a change draws row 280 of the new page.
   EXPECT_EQ(rows_after_change, (std::vector<int>{280, 281}));
-  EXPECT_EQ(program.Paging().FlipCount, 5);
+  EXPECT_EQ(program.Paging().FlipCount(), 5);
   EXPECT_EQ(VisiblePage(), 1);
 }
 
@@ -113,14 +113,14 @@ TEST_F(WaterfallPagingTest, AltXInAPageChangeFrameEndsAfterTheChange) {
   frames.at_start = [&](int frame) {
     if (frame == 289) test.machine.Keys().PushExtended(platform::scan::kAltX);
   };
-  frames.at_end = [&](int frame, core::ProgramState&) {
+  frames.at_end = [&](int frame, const core::FrameReport&) {
     last_frame = frame;
     shown_at_end = VisiblePage();
   };
   EXPECT_EQ(RunToEnd(program), 0);
   EXPECT_EQ(last_frame, 289);
   EXPECT_EQ(shown_at_end, 1);
-  EXPECT_EQ(program.Paging().FlipCount, 1);
+  EXPECT_EQ(program.Paging().FlipCount(), 1);
   EXPECT_EQ(test.machine.Screen().CurrentMode(), platform::Video::Mode::kText);
   EXPECT_TRUE(test.machine.Dma().Masked());
 }
@@ -160,7 +160,7 @@ TEST_F(WaterfallPagingTest, F5InABandSequenceStartsTheSequenceAgain) {
 TEST_F(WaterfallPagingTest, BandsPastTheTenthAreNotCopied) {
   core::MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 1;
-  frames.at_end = [&](int, core::ProgramState&) {
+  frames.at_end = [&](int, const core::FrameReport&) {
     for (int band = 0; band < 12; ++band) program.Paging().CopyNextBand();
   };
   EXPECT_EQ(RunToEnd(program), 0);
@@ -193,12 +193,15 @@ class HiResPagingTest : public WaterfallPagingTest {
   }
   static constexpr uint8_t kEscapeKey = 27;
 
+  // The mode and a fresh waterfall in it, from row 0, through the paging's one restart.
   void SwitchToHiRes(core::MainProgram& program) {
     program.Surface().SetDisplayMode(Surface::kMode640x480);
-    program.State().HiResMode = true;
-    program.Paging().RestartPaging();
-    program.Surface().SetDrawingWindow(0, 60, 639, 479, true);
-    program.State().CurrentRow = 0;
+    program.Layout().SetHiResMode(true);
+    program.Paging().RestartWaterfall({.current_row = 0,
+                                       .hide_pointer_first = false,
+                                       .show_pointer_after = false,
+                                       .waterfall_viewport = true,
+                                       .vu_meter = std::nullopt});
   }
 };
 
@@ -208,7 +211,7 @@ TEST_F(HiResPagingTest, FullWaterfallRestartsAtTheTopWithoutBandCopies) {
   std::vector<int> rows;
   bool row_418_drawn = false;
   // After the switch, frame f draws row f - 1: row 419 in frame 420, which restarts the waterfall.
-  frames.at_end = [&](int frame, core::ProgramState& state) {
+  frames.at_end = [&](int frame, const core::FrameReport&) {
     if (frame == 0) SwitchToHiRes(program);
     if (frame == 419) row_418_drawn = !RowsBlack(0, 478, 478);
     if (frame == 420) {
@@ -219,13 +222,13 @@ TEST_F(HiResPagingTest, FullWaterfallRestartsAtTheTopWithoutBandCopies) {
       EXPECT_TRUE(RowsBlack(0, 60, 60));  // row 0 stays black
       EXPECT_FALSE(RowsBlack(0, 61, 61));
     }
-    if (frame >= 418) rows.push_back(state.CurrentRow);
+    if (frame >= 418) rows.push_back(program.Paging().CurrentRow());
   };
   EXPECT_EQ(RunToEnd(program), 0);
   EXPECT_TRUE(row_418_drawn);
   EXPECT_EQ(rows, (std::vector<int>{418, 419, 1, 2, 3, 4}));
   EXPECT_EQ(program.Paging().BandImagesObtained(), 0);
-  EXPECT_EQ(program.Paging().BottomRow, 419);
+  EXPECT_EQ(program.Paging().BottomRow(), 419);
   EXPECT_EQ(VisiblePage(), 0);
 }
 
@@ -236,9 +239,9 @@ TEST_F(HiResPagingTest, F5MovesToRow415SoThePageIsFullFourFramesLater) {
   frames.at_start = [&](int frame) {
     if (frame == 5) test.machine.Keys().PushExtended(platform::scan::kF1 + 4);
   };
-  frames.at_end = [&](int frame, core::ProgramState& state) {
+  frames.at_end = [&](int frame, const core::FrameReport&) {
     if (frame == 0) SwitchToHiRes(program);
-    rows.push_back(state.CurrentRow);
+    rows.push_back(program.Paging().CurrentRow());
   };
   EXPECT_EQ(RunToEnd(program), 0);
   // Frame 5 draws row 4 and moves to 415; frames 6..8 draw 416..418, frame 9 draws 419 and restarts.

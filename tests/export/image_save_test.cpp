@@ -40,7 +40,7 @@ class ImageSaveTest : public ::testing::Test {
         machine(host, program_exit, output),
         surface(machine.Screen(), program_exit, [this](std::string_view line) { machine.WriteLine(line); }),
         analysis(ring),
-        layout(surface, state, analysis),
+        layout(surface, analysis),
         pointer(machine.MouseServices(), machine.Screen(), surface, program_exit),
         save(machine, surface, layout, pointer) {
     machine.Files().SetCurrentDirectory(scratch.Path());
@@ -96,7 +96,6 @@ class ImageSaveTest : public ::testing::Test {
   platform::Machine machine;
   ScratchDirectory scratch;
   SilentRing ring;
-  core::ProgramState state;
   Surface surface;
   analysis::AnalysisState analysis;
   display::ScreenLayout layout;
@@ -151,9 +150,9 @@ TEST_F(ImageSaveTest, EscapeGivesAnEmptyNameAndSavesNothing) {
 TEST_F(ImageSaveTest, F7SavesTheScreenThenRestoresTheTopAreaAndMarksTheRow) {
   testing::FillWaterfallLike({machine.Screen().PagePixels(0) + 60 * kWidth, 290 * kWidth}, kWidth);
   const std::vector<uint8_t> before = Screen();
-  state.CurrentRow = 100;
+  constexpr int16_t kCurrentRow = 100;
   Type("shot\r");
-  save.SaveImageCommand(state.CurrentRow);
+  save.SaveImageCommand(kCurrentRow);
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"SHOT.GIF"});
   const testing::GiflibImage image = testing::DecodeWithGiflib(scratch.Path() / "SHOT.GIF");
   ASSERT_TRUE(image.ok);
@@ -172,7 +171,7 @@ TEST_F(ImageSaveTest, F7SavesTheScreenThenRestoresTheTopAreaAndMarksTheRow) {
   EXPECT_EQ(Area(image.pixels, 0, 60, 639, 348), Area(at_save, 0, 60, 639, 348));
   EXPECT_EQ(Area(image.pixels, 151, 23, 455, 31), Area(at_save, 151, 23, 455, 31));
   EXPECT_EQ(Area(image.pixels, 35, 45, 130, 52), Area(at_save, 35, 45, 130, 52));
-  // Afterwards: the normal top area, the waterfall as it was but for a grey line at CurrentRow and the
+  // Afterwards: the normal top area, the waterfall as it was but for a grey line at the current row and the
   // black bottom row.
   const std::vector<uint8_t> after = Screen();
   EXPECT_EQ(Area(after, 0, 0, 639, 59), Area(before, 0, 0, 639, 59));

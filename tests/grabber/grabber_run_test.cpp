@@ -179,7 +179,7 @@ TEST_F(GrabberRunTest, AFullDiskKeepsTheOlderFilesAndTheNextPictureTriesAgain) {
   std::string page_before_the_full_disk;
   testing::ScriptedFrames frames;
   frames.quit_after_frames = 1'000'000;
-  frames.at_end = [&](int, core::ProgramState& state) {
+  frames.at_end = [&](int, const core::FrameReport&) {
     grabber.FrameEnded();
     const UtcMicros now = clock();
     if (now >= TenPlus(2) && now < TenPlus(3) - kHalfMinute) page_before_the_full_disk = Read("index.html");
@@ -191,7 +191,7 @@ TEST_F(GrabberRunTest, AFullDiskKeepsTheOlderFilesAndTheNextPictureTriesAgain) {
       EXPECT_EQ(Read("latest.png"), Read("20240301-1002Z.png"));
       EXPECT_EQ(Read("index.html"), page_before_the_full_disk);
     }
-    if (now >= TenPlus(4)) state.QuitRequested = true;
+    if (now >= TenPlus(4)) frames.EndAfterThisFrame();
   };
   core::MainProgram talven(machine, &frames);
   EXPECT_EQ(testing::RunToEnd(talven), 0);
@@ -224,8 +224,8 @@ TEST_F(GrabberRunTest, ThePictureIsTheScreenWithTheStampWhichTheScreenNeverShows
   int pictures = 0;
   testing::ScriptedFrames frames;
   frames.quit_after_frames = 1'000'000;
-  frames.at_end = [&](int, core::ProgramState& state) {
-    if (clock() >= TenPlus(5)) state.QuitRequested = true;
+  frames.at_end = [&](int, const core::FrameReport&) {
+    if (clock() >= TenPlus(5)) frames.EndAfterThisFrame();
     const size_t kept_before = KeptPictures(settings.directory).size();
     const platform::RgbImage before = platform::RenderVisible(machine.Screen());
     grabber.FrameEnded();
@@ -243,7 +243,7 @@ TEST_F(GrabberRunTest, ThePictureIsTheScreenWithTheStampWhichTheScreenNeverShows
     EXPECT_EQ(differing, 0) << name;
     EXPECT_EQ(StampLineOf(picture), StampLineShowing(Grabber::StampText(clock())));
     EXPECT_NE(StampLineOf(after), StampLineOf(picture));
-    if (++pictures == 2) state.QuitRequested = true;
+    if (++pictures == 2) frames.EndAfterThisFrame();
   };
   core::MainProgram talven(machine, &frames);
   EXPECT_EQ(testing::RunToEnd(talven), 0);

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "capture/half_wait_services.h"
+#include "display/waterfall_geometry.h"
+#include "platform/time/clock.h"
 #include "platform/machine/host_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_exit.h"
-#include "platform/time/clock.h"
 #include "support/throwing_exit.h"
 
 namespace talven::capture_testing {
@@ -91,7 +92,7 @@ class FakeHalfWaitServices final : public capture::HalfWaitServices {
     ++readout_steps;
     readout_holdoff = readout_holdoff_after_step;
   }
-  int16_t CurrentRow() const override { return current_row; }
+  int GuardedScreenRow() const override { return display::kWaterfallTop + current_row - 1; }
 
   std::vector<std::string> calls;
   std::function<void()> on_poll;

@@ -24,8 +24,6 @@ class RateConverter {
   // The input has ended: appends the outputs that stand for times before its end.
   void Finish(std::vector<float>& output);
 
-  int Taps() const { return taps_; }
-
  private:
   static constexpr int kPhaseBits = 8;  // 256 filter phases, linearly interpolated between
   static constexpr int kFractionBits = 32;

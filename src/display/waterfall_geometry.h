@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+namespace talven::display {
+
+// Where the waterfall lies on the screen: the top area above it, its rows below, to the bottom of the
+// screen in either mode. Waterfall row 0 is screen row kWaterfallTop.
+inline constexpr int16_t kWaterfallTop = 60;
+inline constexpr int16_t kTopAreaBottom = kWaterfallTop - 1;
+inline constexpr int16_t kNormalScreenHeight = 350;
+inline constexpr int16_t kHiResScreenHeight = 480;
+inline constexpr int16_t kScreenRight = 639;
+
+}  // namespace talven::display
