@@ -7,10 +7,10 @@
 
 #include "capture/half_wait_services.h"
 #include "display/waterfall_geometry.h"
-#include "platform/time/clock.h"
 #include "platform/machine/host_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_exit.h"
+#include "platform/time/clock.h"
 #include "support/throwing_exit.h"
 
 namespace talven::capture_testing {
