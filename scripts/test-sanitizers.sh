@@ -10,7 +10,7 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 fuzz_targets=(gif_decoder input_script picture_list audio_file dos_names options typed_entries)
 "$root/scripts/sanitizer-build.sh" talven_tests talven talview "${fuzz_targets[@]/%/_fuzz}"
 # In one process rather than one per test: each instrumented process takes long to start, and the
-# lint beside this step wants the processors (41 s instead of 50 s, and a third of the processor time).
+# lint beside this step wants the processors (measured: 41 s against 50 s, a third of the processor time).
 (cd "$build_dir/tests" && ./talven_tests --gtest_brief=1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

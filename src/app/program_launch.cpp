@@ -163,7 +163,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     core::MainProgram talven(machine, &observers);
     talven.Export().SetGifOptions({.global_palette = options.gif_palette});
     driver.SetStatusSource([&talven](BatchDriver& batch) {
-      batch.NoteStatus("CpuTimeText", talven.Capture().CpuTimeText);
+      batch.NoteStatus("CpuTimeText", talven.Capture().CpuTimeText());
       batch.NoteStatus("Gain", std::to_string(talven.Analysis().Gain()));
       batch.NoteStatus("PeakBin", std::to_string(talven.Row().PeakBin()));
     });

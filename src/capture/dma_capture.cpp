@@ -17,7 +17,7 @@ DmaCapture::DmaCapture(platform::PortIo& ports, SoundCard& card, platform::Machi
       card_(card),
       machine_(machine),
       services_(services),
-      mapping_(memory.Map(CaptureBuffer)) {}
+      mapping_(memory.Map(capture_buffer_)) {}
 
 int32_t DmaCapture::TimeOfDayHundredths() {
   const platform::DosDateTime now = machine_.Now();
@@ -43,11 +43,11 @@ void DmaCapture::PlaceRing() {
   // in a single page.
   const uint32_t first = mapping_.Address();
   const uint32_t middle = first + kRingSize;
-  RingStart = (first >> kPageShift) < (middle >> kPageShift) ? kRingSize : 0;
+  ring_start_ = (first >> kPageShift) < (middle >> kPageShift) ? kRingSize : 0;
 }
 
 void DmaCapture::ProgramDma() {
-  const uint32_t ring_address = mapping_.Address() + RingStart;
+  const uint32_t ring_address = mapping_.Address() + ring_start_;
   ports_.Out(kSingleMaskPort, kMaskChannel1);
   ports_.Out(kPagePort, static_cast<uint8_t>(ring_address >> kPageShift & 0x0F));
   ports_.Out(kFlipFlopPort, 0x00);
@@ -60,7 +60,7 @@ void DmaCapture::ProgramDma() {
 }
 
 void DmaCapture::StartDsp() {
-  const auto write_port = static_cast<uint16_t>(card_.DspWritePort);
+  const auto write_port = static_cast<uint16_t>(card_.DspWritePort());
   ports_.Out(write_port, kSetTimeConstant);
   card_.WaitDspWriteReady();
   ports_.Out(write_port, kTimeConstant);
@@ -85,13 +85,13 @@ void DmaCapture::CheckTransferRuns() {
 }
 
 void DmaCapture::ComputeCpuTime(uint16_t first_count) {
-  const bool missed = (first_count > kFirstHalfDone && LastCount == kFirstHalfDone) ||
-                      (first_count < kHalfSize && LastCount == kSecondHalfDone);
+  const bool missed = (first_count > kFirstHalfDone && last_count_ == kFirstHalfDone) ||
+                      (first_count < kHalfSize && last_count_ == kSecondHalfDone);
   const int half_end = first_count < kHalfSize ? kHalfSize : kRingSize;
-  CpuTime =
+  cpu_time_ =
       static_cast<int16_t>(analysis::RoundHalfEven((half_end - first_count) / double{kHalfSize} * kPercent));
-  if (missed) CpuTime = static_cast<int16_t>(CpuTime + kMissedPenalty);
-  CpuTimeText = std::to_string(CpuTime);
+  if (missed) cpu_time_ = static_cast<int16_t>(cpu_time_ + kMissedPenalty);
+  cpu_time_text_ = std::to_string(cpu_time_);
 }
 
 void DmaCapture::ServePointer() {
@@ -137,7 +137,7 @@ void DmaCapture::WaitForHalf() {
   } while (count != kSecondHalfDone && count != kFirstHalfDone);
 
   ready_half_offset_ = count == kFirstHalfDone ? 0 : kHalfSize;
-  LastCount = static_cast<int16_t>(count);
+  last_count_ = static_cast<int16_t>(count);
 }
 
 void DmaCapture::TransferStopped() {

@@ -54,16 +54,18 @@ class DmaCapture final : public analysis::HalfRingSource {
   // Returns when the next half of the ring is complete.
   void WaitForHalf();
 
-  const uint8_t* CaptureRing() const override { return CaptureBuffer.data() + RingStart; }
+  const uint8_t* CaptureRing() const override { return capture_buffer_.data() + ring_start_; }
   uint16_t ReadyHalfOffset() const override { return ready_half_offset_; }
-  void SetLastCount(int16_t count) { LastCount = count; }
+  void SetLastCount(int16_t count) { last_count_ = count; }
   uint32_t CaptureBufferAddress() const { return mapping_.Address(); }
-
-  std::array<uint8_t, kBufferSize> CaptureBuffer{};
-  uint16_t RingStart = 0;
-  int16_t LastCount = kSecondHalfDone;
-  int16_t CpuTime = 0;
-  std::string CpuTimeText;
+  // The buffer the ring is placed in, and where the ring starts in it: the ring never crosses a 64 KB
+  // page.
+  const std::array<uint8_t, kBufferSize>& CaptureBuffer() const { return capture_buffer_; }
+  uint16_t RingStart() const { return ring_start_; }
+  int16_t LastCount() const { return last_count_; }
+  // How much of the last half the frame's work took, in percent, and as "CPU Time=" shows it.
+  int16_t CpuTime() const { return cpu_time_; }
+  const std::string& CpuTimeText() const { return cpu_time_text_; }
 
  private:
   void PlaceRing();
@@ -79,6 +81,11 @@ class DmaCapture final : public analysis::HalfRingSource {
   platform::Machine& machine_;
   HalfWaitServices& services_;
   platform::MemoryMapping mapping_;
+  std::array<uint8_t, kBufferSize> capture_buffer_{};
+  uint16_t ring_start_ = 0;
+  int16_t last_count_ = kSecondHalfDone;
+  int16_t cpu_time_ = 0;
+  std::string cpu_time_text_;
   uint16_t ready_half_offset_ = 0;
   uint16_t buttons_last_pass_ = 0;  // the pointer's buttons in the previous poll pass
 };

@@ -3,11 +3,11 @@
 namespace talven::capture {
 
 void SoundCard::SetPorts(int16_t base_port) {
-  SbBasePort = base_port;
-  DspResetPort = static_cast<int16_t>(base_port + kResetOffset);
-  DspReadPort = static_cast<int16_t>(base_port + kReadOffset);
-  DspWritePort = static_cast<int16_t>(base_port + kWriteOffset);
-  DspReadStatusPort = static_cast<int16_t>(base_port + kReadStatusOffset);
+  sb_base_port_ = base_port;
+  dsp_reset_port_ = static_cast<int16_t>(base_port + kResetOffset);
+  dsp_read_port_ = static_cast<int16_t>(base_port + kReadOffset);
+  dsp_write_port_ = static_cast<int16_t>(base_port + kWriteOffset);
+  dsp_read_status_port_ = static_cast<int16_t>(base_port + kReadStatusOffset);
 }
 
 void SoundCard::Fail(const char* line) {
@@ -21,25 +21,25 @@ void SoundCard::DetectSoundCard() {
   do {
     ResetDsp();
     for (int poll = 0; poll < kStatusPolls; ++poll) {
-      In(DspReadStatusPort);
-      if ((In(DspReadStatusPort) & kStatusBit) != 0) break;
+      In(dsp_read_status_port_);
+      if ((In(dsp_read_status_port_) & kStatusBit) != 0) break;
     }
-    answer = In(DspReadPort);
-    if (answer != kResetAnswer) SetPorts(static_cast<int16_t>(SbBasePort + kBasePortStep));
-  } while (answer != kResetAnswer && SbBasePort != kPastLastBasePort);
-  if (SbBasePort == kPastLastBasePort) Fail("Sound Blaster not found!");
+    answer = In(dsp_read_port_);
+    if (answer != kResetAnswer) SetPorts(static_cast<int16_t>(sb_base_port_ + kBasePortStep));
+  } while (answer != kResetAnswer && sb_base_port_ != kPastLastBasePort);
+  if (sb_base_port_ == kPastLastBasePort) Fail("Sound Blaster not found!");
 }
 
 void SoundCard::ResetDsp() {
-  Out(DspResetPort, 1);
-  for (int read = 0; read < kResetSettleReads; ++read) In(DspResetPort);
-  Out(DspResetPort, 0);
+  Out(dsp_reset_port_, 1);
+  for (int read = 0; read < kResetSettleReads; ++read) In(dsp_reset_port_);
+  Out(dsp_reset_port_, 0);
 }
 
 void SoundCard::WaitDspWriteReady() {
   for (int poll = 1; poll <= kWritePolls + 1; ++poll) {
-    In(DspWritePort);
-    const uint8_t status = In(DspWritePort);
+    In(dsp_write_port_);
+    const uint8_t status = In(dsp_write_port_);
     if (poll <= kWritePolls && (status & kStatusBit) == 0) return;
   }
   Fail("WPORT not RDY");

@@ -37,22 +37,28 @@ class SoundCard {
   // Masks DMA channel 1 and resets the DSP, which ends its auto-initialised transfer.
   void StopCapture();
 
-  int16_t SbBasePort = kFirstBasePort;
-  int16_t DspResetPort = kFirstBasePort + kResetOffset;
-  int16_t DspReadPort = kFirstBasePort + kReadOffset;
-  int16_t DspWritePort = kFirstBasePort + kWriteOffset;
-  int16_t DspReadStatusPort = kFirstBasePort + kReadStatusOffset;
+  // The base port and the four DSP ports derived from it, as detection leaves them.
+  void SetPorts(int16_t base_port);
+  int16_t SbBasePort() const { return sb_base_port_; }
+  int16_t DspResetPort() const { return dsp_reset_port_; }
+  int16_t DspReadPort() const { return dsp_read_port_; }
+  int16_t DspWritePort() const { return dsp_write_port_; }
+  int16_t DspReadStatusPort() const { return dsp_read_status_port_; }
 
   platform::PortIo& Ports() { return ports_; }
 
  private:
-  void SetPorts(int16_t base_port);
   uint8_t In(int16_t port) { return ports_.In(static_cast<uint16_t>(port)); }
   void Out(int16_t port, uint8_t value) { ports_.Out(static_cast<uint16_t>(port), value); }
   [[noreturn]] void Fail(const char* line);
 
   platform::PortIo& ports_;
   platform::Machine& machine_;
+  int16_t sb_base_port_ = kFirstBasePort;
+  int16_t dsp_reset_port_ = kFirstBasePort + kResetOffset;
+  int16_t dsp_read_port_ = kFirstBasePort + kReadOffset;
+  int16_t dsp_write_port_ = kFirstBasePort + kWriteOffset;
+  int16_t dsp_read_status_port_ = kFirstBasePort + kReadStatusOffset;
 };
 
 }  // namespace talven::capture

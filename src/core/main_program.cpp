@@ -142,7 +142,7 @@ void MainProgram::ClearWaterfall(bool vu_meter_on) {
   menu_.MarkClosed();
 }
 
-void MainProgram::ShowCpuTime() { layout_.ShowCpuTime(dma_capture_.CpuTimeText); }
+void MainProgram::ShowCpuTime() { layout_.ShowCpuTime(dma_capture_.CpuTimeText()); }
 void MainProgram::ShowGain() { layout_.ShowGain(); }
 void MainProgram::PollPointer() { pointer_.PollPointer(); }
 int16_t MainProgram::PointerX() const { return pointer_.PointerX; }

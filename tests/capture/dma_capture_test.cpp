@@ -51,12 +51,12 @@ TEST(DmaCaptureTest, RingIsPlacedInsideOne64KiBPage) {
     ScriptedCapture scripted(test_case.buffer_address);
     scripted.ports.SetStandingAnswer(DmaCapture::kCountPort, 0x00);
     scripted.ports.SetStandingAnswer(0x22C, 0x00);
-    scripted.card.DspWritePort = 0x22C;
+    scripted.card.SetPorts(0x220);
     scripted.capture.StartCapture();
-    EXPECT_EQ(scripted.capture.RingStart, test_case.ring_start) << std::hex << test_case.buffer_address;
-    const uint32_t ring = test_case.buffer_address + scripted.capture.RingStart;
+    EXPECT_EQ(scripted.capture.RingStart(), test_case.ring_start) << std::hex << test_case.buffer_address;
+    const uint32_t ring = test_case.buffer_address + scripted.capture.RingStart();
     EXPECT_EQ(ring >> 16, (ring + 8191) >> 16);
-    EXPECT_EQ(scripted.capture.CaptureRing(), scripted.capture.CaptureBuffer.data() + test_case.ring_start);
+    EXPECT_EQ(scripted.capture.CaptureRing(), scripted.capture.CaptureBuffer().data() + test_case.ring_start);
   }
 }
 
@@ -73,7 +73,7 @@ TEST(DmaCaptureTest, StartCaptureProgramsTheControllerThenTheDspThenChecksTheCou
   capture.StartCapture();
 
   ASSERT_EQ(capture.CaptureBufferAddress(), platform::PhysicalMemory::kDefaultFirstAddress);
-  EXPECT_EQ(capture.RingStart, 8192);  // ring at 0x31000
+  EXPECT_EQ(capture.RingStart(), 8192);  // ring at 0x31000
   const std::vector<PortAccess> expected_start{
       {Kind::kOut, 0x0A, 0x05},  {Kind::kOut, 0x83, 0x03}, {Kind::kOut, 0x0C, 0x00},
       {Kind::kOut, 0x02, 0x00},  {Kind::kOut, 0x02, 0x10}, {Kind::kOut, 0x03, 0xFF},
@@ -99,10 +99,10 @@ TEST(DmaCaptureTest, StartCaptureProgramsTheControllerThenTheDspThenChecksTheCou
 
 TEST(DmaCaptureTest, AFreshCaptureComparesItsFirstWaitWithTheStartOfTheFirstHalf) {
   ScriptedCapture scripted;
-  EXPECT_EQ(scripted.capture.LastCount, 8191);
+  EXPECT_EQ(scripted.capture.LastCount(), 8191);
   scripted.ports.QueueAnswers(DmaCapture::kCountPort, CountBytes({3000, 100, 8191}));
   scripted.capture.WaitForHalf();
-  EXPECT_EQ(scripted.capture.CpuTime, 127);
+  EXPECT_EQ(scripted.capture.CpuTime(), 127);
 }
 
 TEST(DmaCaptureTest, CpuTimeAndMissedFromTheFirstCountOfTheWait) {
@@ -128,10 +128,10 @@ TEST(DmaCaptureTest, CpuTimeAndMissedFromTheFirstCountOfTheWait) {
     scripted.ports.QueueAnswers(DmaCapture::kCountPort,
                                 CountBytes({test_case.first_count, 100, test_case.end_count}));
     scripted.capture.WaitForHalf();
-    EXPECT_EQ(scripted.capture.CpuTime, test_case.cpu_time) << test_case.first_count;
-    EXPECT_EQ(scripted.capture.CpuTimeText, std::to_string(test_case.cpu_time));
+    EXPECT_EQ(scripted.capture.CpuTime(), test_case.cpu_time) << test_case.first_count;
+    EXPECT_EQ(scripted.capture.CpuTimeText(), std::to_string(test_case.cpu_time));
     EXPECT_EQ(scripted.capture.ReadyHalfOffset(), test_case.ready_half);
-    EXPECT_EQ(scripted.capture.LastCount, test_case.end_count);
+    EXPECT_EQ(scripted.capture.LastCount(), test_case.end_count);
     EXPECT_EQ(scripted.services.calls, (std::vector<std::string>{"ShowCpuTime", "ShowGain"}));
     EXPECT_EQ(scripted.services.poll_count, 2);
   }
@@ -233,7 +233,7 @@ TEST(DmaCaptureTest, TransferThatDoesNotStartEndsTheProgramAfterOneSecondAcrossM
     FakeHalfWaitServices services;
     SoundCard card{ports, rig.machine};
     DmaCapture capture{ports, card, rig.machine, memory, services};
-    card.DspWritePort = 0x22C;
+    card.SetPorts(0x220);
     try {
       capture.StartCapture();
       FAIL() << "the check passed";
@@ -263,7 +263,7 @@ TEST(DmaCaptureTest, TransferStartingJustAfterMidnightPassesTheCheck) {
   FakeHalfWaitServices services;
   SoundCard card{ports, rig.machine};
   DmaCapture capture{ports, card, rig.machine, memory, services};
-  card.DspWritePort = 0x22C;
+  card.SetPorts(0x220);
   capture.StartCapture();
   EXPECT_TRUE(rig.output.str().empty());
 }

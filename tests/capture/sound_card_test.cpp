@@ -54,19 +54,19 @@ TEST(SoundCardTest, CardAt220IsFoundAfterOneFailedProbeAt210) {
   AppendQuickProbe(expected, 0x210, 0xFF, 0xFF);  // nothing there: the bus reads 0xFF
   AppendQuickProbe(expected, 0x220, 0xFF, 0xAA);
   EXPECT_EQ(Describe(emulated.ports.Accesses()), Describe(expected));
-  EXPECT_EQ(emulated.card.SbBasePort, 0x220);
-  EXPECT_EQ(emulated.card.DspResetPort, 0x226);
-  EXPECT_EQ(emulated.card.DspReadPort, 0x22A);
-  EXPECT_EQ(emulated.card.DspWritePort, 0x22C);
-  EXPECT_EQ(emulated.card.DspReadStatusPort, 0x22E);
+  EXPECT_EQ(emulated.card.SbBasePort(), 0x220);
+  EXPECT_EQ(emulated.card.DspResetPort(), 0x226);
+  EXPECT_EQ(emulated.card.DspReadPort(), 0x22A);
+  EXPECT_EQ(emulated.card.DspWritePort(), 0x22C);
+  EXPECT_EQ(emulated.card.DspReadStatusPort(), 0x22E);
 }
 
 TEST(SoundCardTest, CardAt260IsFoundOnTheSixthProbe) {
   EmulatedCard emulated;
   emulated.rig.machine.SoundCard().SetBasePort(0x260);
   emulated.card.DetectSoundCard();
-  EXPECT_EQ(emulated.card.SbBasePort, 0x260);
-  EXPECT_EQ(emulated.card.DspReadStatusPort, 0x26E);
+  EXPECT_EQ(emulated.card.SbBasePort(), 0x260);
+  EXPECT_EQ(emulated.card.DspReadStatusPort(), 0x26E);
   int resets = 0;
   for (const PortAccess& access : emulated.ports.Accesses()) {
     if (access.kind == Kind::kOut && access.value == 1) ++resets;
@@ -108,7 +108,7 @@ TEST(SoundCardTest, OtherAnswerThanAAMeansNoCardAtThatBase) {
   ports.SetStandingAnswer(0x23A, 0xAA);
   SoundCard card{ports, rig.machine};
   card.DetectSoundCard();
-  EXPECT_EQ(card.SbBasePort, 0x230);
+  EXPECT_EQ(card.SbBasePort(), 0x230);
   EXPECT_EQ(ports.AccessesTo({0x21A}).size(), 1u);
 }
 
@@ -117,8 +117,7 @@ TEST(SoundCardTest, WriteStatusBusyOnEveryReadEndsAfter101Polls) {
   platform::RecordingPortIo ports;
   ports.SetStandingAnswer(0x22C, 0x80);
   SoundCard card{ports, rig.machine};
-  card.SbBasePort = 0x220;
-  card.DspWritePort = 0x22C;
+  card.SetPorts(0x220);
   try {
     card.WaitDspWriteReady();
     FAIL() << "the wait returned";
@@ -142,7 +141,7 @@ TEST(SoundCardTest, WriteWaitReturnsOnTheHundredthPollButNotLater) {
     answers.insert(answers.end(), {0xFF, 0x7F});  // the second read of a poll decides
     ports.QueueAnswers(0x22C, answers);
     SoundCard card{ports, rig.machine};
-    card.DspWritePort = 0x22C;
+    card.SetPorts(0x220);
     if (test_case.ready) {
       card.WaitDspWriteReady();
       EXPECT_EQ(ports.Accesses().size(), static_cast<size_t>(2 * (test_case.busy_polls + 1)));
