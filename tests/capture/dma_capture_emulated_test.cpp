@@ -49,7 +49,7 @@ TEST(DmaCaptureEmulatedTest, ConsecutiveHalvesHoldConsecutiveSamples) {
     running.capture.WaitForHalf();
     EXPECT_EQ(running.capture.ReadyHalfOffset(), frame % 2 == 0 ? 0 : 4096) << frame;
     EXPECT_TRUE(running.HalfHolds(int64_t{frame} * 4096)) << frame;
-    EXPECT_LT(running.capture.CpuTime, 100) << frame;
+    EXPECT_LT(running.capture.CpuTime(), 100) << frame;
   }
 }
 
@@ -63,7 +63,7 @@ TEST(DmaCaptureEmulatedTest, SlowPollPassesNeverMissAHalf) {
   for (int frame = 0; frame < 10; ++frame) {
     running.capture.WaitForHalf();
     EXPECT_TRUE(running.HalfHolds(int64_t{frame} * 4096)) << frame;
-    EXPECT_LT(running.capture.CpuTime, 100) << frame;
+    EXPECT_LT(running.capture.CpuTime(), 100) << frame;
   }
 }
 
@@ -72,7 +72,7 @@ TEST(DmaCaptureEmulatedTest, CpuTimeMeasuresTheFrame) {
   running.capture.WaitForHalf();
   running.rig.host.Stepped().Advance(200'000);  // 40 % of a half
   running.capture.WaitForHalf();
-  EXPECT_EQ(running.capture.CpuTime, 40);
+  EXPECT_EQ(running.capture.CpuTime(), 40);
   EXPECT_TRUE(running.HalfHolds(4096));
 }
 
@@ -82,8 +82,8 @@ TEST(DmaCaptureEmulatedTest, FrameLongerThanAHalfMissesOne) {
   ASSERT_EQ(running.capture.ReadyHalfOffset(), 0);
   running.rig.host.Stepped().Advance(600'000);
   running.capture.WaitForHalf();
-  EXPECT_GE(running.capture.CpuTime, 100);
-  EXPECT_EQ(running.capture.CpuTime, 120);  // 600 ms is 1.2 halves of 499.7 ms
+  EXPECT_GE(running.capture.CpuTime(), 100);
+  EXPECT_EQ(running.capture.CpuTime(), 120);  // 600 ms is 1.2 halves of 499.7 ms
   EXPECT_EQ(running.capture.ReadyHalfOffset(), 0) << "the half in between is skipped";
   EXPECT_TRUE(running.HalfHolds(2 * 4096));
 }
@@ -122,7 +122,7 @@ TEST(DmaCaptureEmulatedTest, PollingCostsFewWakeUpsAndPassesOnlyCountWhileThePoi
     for (int frame = 1; frame < 5; ++frame) {
       running.capture.WaitForHalf();
       EXPECT_TRUE(running.HalfHolds(int64_t{frame} * 4096)) << test_case.name << frame;
-      EXPECT_EQ(running.capture.CpuTime, 0) << test_case.name << frame;
+      EXPECT_EQ(running.capture.CpuTime(), 0) << test_case.name << frame;
     }
     const int wakeups = running.rig.host.Stepped().WaitCount() - waits_before;
     const int polls = running.services.poll_count - polls_before;

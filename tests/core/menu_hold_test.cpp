@@ -31,7 +31,7 @@ TEST(MenuHoldTest, CaptureRunsOnWhileTheMenuWaitsAndTheFramesGoOnAfterIt) {
   std::vector<std::string> cpu_times;
   std::vector<std::string> frequencies;
   frames.at_end = [&](int, const FrameReport& report) {
-    cpu_times.push_back(program.Capture().CpuTimeText);
+    cpu_times.push_back(program.Capture().CpuTimeText());
     frequencies.emplace_back(report.max_freq_text);
   };
   const int64_t start_us = test.machine.Time().NowMicros();
