@@ -10,7 +10,7 @@
 #include "analysis/real_fft.h"
 #include "analysis/spectrum_row.h"
 #include "display/surface/surface.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "display/surface/surface.h"
 #include "export/gif_encoder.h"
 #include "platform/dos/dos_files.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"

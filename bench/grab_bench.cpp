@@ -14,7 +14,7 @@
 #include "grabber/grab_picture.h"
 #include "grabber/grabber.h"
 #include "grabber/picture_names.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"

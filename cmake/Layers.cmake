@@ -2,12 +2,13 @@
 # the folders below it, so an include that reaches up (or sideways into a folder not listed) fails to
 # build. Each folder's README names the same folders under "May call".
 #
-# talven_layer(NAME [CALLS folder...] [RECURSIVE] [LINK library...])
-#   NAME is a folder under src/ (display/surface is a folder of its own, apart from display/). CALLS are
+# talven_layer(NAME [CALLS folder...] [LINK library...])
+#   NAME is a folder under src/ (display/surface and the folders of platform/ are folders of their own,
+#   apart from the folder above them); its sources are the .cpp files directly in it. CALLS are
 #   the folders it may include; what they may include comes with them, since their headers include it.
 #   A folder must be declared after every folder it calls, so a cycle cannot be declared at all: the
-#   call of a folder not yet declared is refused when configuring. RECURSIVE takes the sources of the
-#   subfolders too (they are one layer); LINK names outside libraries whose headers it uses.
+#   call of a folder not yet declared is refused when configuring. LINK names outside libraries whose
+#   headers it uses.
 #
 # A folder's view is a directory under the build tree holding links to the source folders it may see,
 # at their usual paths ("display/surface/surface.h"); it is the only include directory of its sources.
@@ -18,7 +19,7 @@ add_custom_target(talven_fonts DEPENDS ${TALVEN_FONT_SOURCES})
 set(TALVEN_LAYERS "")
 
 function(talven_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "RECURSIVE" "" "CALLS;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "CALLS;LINK")
   foreach(callee ${layer_CALLS})
     if(NOT callee IN_LIST TALVEN_LAYERS)
       message(FATAL_ERROR "src/${name} calls src/${callee}, which is not declared below it: a cycle, or a "
@@ -49,11 +50,7 @@ function(talven_layer name)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
   endforeach()
 
-  if(layer_RECURSIVE)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
-  else()
-    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
-  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   set(target talven_${target_suffix})
   add_library(${target} OBJECT ${sources})
   target_include_directories(${target} PRIVATE ${view} ${CMAKE_BINARY_DIR}/generated)
@@ -61,4 +58,15 @@ function(talven_layer name)
   target_compile_definitions(${target} PRIVATE TALVEN_VERSION="${PROJECT_VERSION}")
   target_link_libraries(${target} PRIVATE PNG::PNG PkgConfig::SNDFILE Threads::Threads ${layer_LINK})
   add_dependencies(${target} talven_fonts)
+endfunction()
+
+# Every folder of src/ with sources is a layer: a folder left out would drop out of the build unseen.
+function(talven_layers_complete)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/*.cpp)
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    if(NOT folder IN_LIST TALVEN_LAYERS)
+      message(FATAL_ERROR "src/${folder} has sources but is no layer: declare it in CMakeLists.txt")
+    endif()
+  endforeach()
 endfunction()

@@ -44,7 +44,7 @@ bool BatchDriver::FrameEnded(int frame_number, const core::FrameReport& report) 
   bool ending = report.quit_requested;
   if (settings_.frames >= 0 && frames_done_ >= settings_.frames) ending = true;
   // The host's quit request reaches the frame cycle here, at the end of its frame; every other wait
-  // ends the program on it by itself (platform/machine/quit_request.h).
+  // ends the program on it by itself (platform/host_link/quit_request.h).
   if (machine_.Host().QuitRequested()) ending = true;
   NoteStatus("MaxFreqText", std::string(report.max_freq_text));
   NoteStatus("CurrentRow", std::to_string(report.current_row));

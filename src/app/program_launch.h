@@ -3,7 +3,7 @@
 
 #include "app/options.h"
 #include "platform/audio/audio_input_option.h"
-#include "platform/machine/host_link.h"
+#include "platform/host_link/host_link.h"
 #include "platform/machine/machine.h"
 
 namespace talven::app {

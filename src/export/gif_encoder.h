@@ -5,7 +5,7 @@
 
 #include "display/surface/surface.h"
 #include "platform/dos/dos_files.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 
 namespace talven::image_export {
 

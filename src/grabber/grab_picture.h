@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/surface/surface.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
 
 namespace talven::grabber {

@@ -11,7 +11,7 @@
 #include "grabber/grab_settings.h"
 #include "grabber/program_runner.h"
 #include "grabber/utc_time.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
 
 namespace talven::grabber {

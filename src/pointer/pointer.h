@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "display/surface/surface.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/mouse/mouse_interrupt.h"
 #include "platform/video/video.h"
 #include "pointer/software_arrow.h"

@@ -13,7 +13,7 @@
 #include "analysis/real_fft.h"
 #include "display/surface/surface.h"
 #include "display/waterfall_geometry.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
 #include "support/throwing_exit.h"
 #include "support/tone_columns.h"

@@ -3,7 +3,7 @@
 # code 0 within a few seconds, --screenshot and --state-dump written, no picture saved and no temporary
 # file left behind. One row per case: the signal, how the program runs, where it waits, and the keys
 # (a script's keys, headless) that take it there. A second signal, and each wait on its own, are in
-# tests/platform/machine/quit_request_test.cpp.
+# tests/platform/host_link/quit_request_test.cpp.
 set -u
 TALVEN=$1
 TALVIEW=$2

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/machine/host_link.h"
+#include "platform/host_link/host_link.h"
 
 namespace talven::testing {
 

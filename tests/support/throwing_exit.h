@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 
 namespace talven::testing {
 

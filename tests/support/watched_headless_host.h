@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "host/headless/headless_host.h"
-#include "platform/machine/host_link.h"
+#include "platform/host_link/host_link.h"
 
 namespace talven::testing {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/headless/virtual_time_base.h"
-#include "platform/machine/host_link.h"
+#include "platform/host_link/host_link.h"
 
 namespace talven::testing {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
 
 namespace talven::display {

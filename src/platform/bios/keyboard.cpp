@@ -1,7 +1,7 @@
 #include "platform/bios/keyboard.h"
 
-#include "platform/machine/host_link.h"
-#include "platform/machine/quit_request.h"
+#include "platform/host_link/host_link.h"
+#include "platform/host_link/quit_request.h"
 
 namespace talven::platform {
 

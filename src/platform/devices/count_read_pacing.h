@@ -4,7 +4,7 @@
 
 #include "platform/devices/dma_device.h"
 #include "platform/devices/pointer_buttons.h"
-#include "platform/machine/host_link.h"
+#include "platform/host_link/host_link.h"
 
 namespace talven::platform {
 

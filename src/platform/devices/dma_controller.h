@@ -6,7 +6,7 @@
 #include "platform/devices/physical_memory.h"
 #include "platform/devices/pointer_buttons.h"
 #include "platform/devices/port_bus.h"
-#include "platform/machine/host_link.h"
+#include "platform/host_link/host_link.h"
 
 namespace talven::platform {
 

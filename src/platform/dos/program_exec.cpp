@@ -14,7 +14,7 @@
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
-#include "platform/machine/quit_request.h"
+#include "platform/host_link/quit_request.h"
 
 extern char** environ;
 

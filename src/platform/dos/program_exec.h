@@ -8,8 +8,8 @@
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path_map.h"
-#include "platform/machine/host_link.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/host_link.h"
+#include "platform/host_link/program_exit.h"
 
 namespace talven::platform {
 

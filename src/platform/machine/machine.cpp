@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "platform/machine/quit_request.h"
+#include "platform/host_link/quit_request.h"
 
 namespace talven::platform {
 

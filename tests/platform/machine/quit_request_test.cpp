@@ -1,7 +1,7 @@
 // A quit request of the host is not a keystroke: every wait of the PC ends the program on it, as a run
 // that ended well, while the frame cycle's own steps (a key test in passing, the count reads' sleep) go
 // on so that the frame completes. The quit signals are requests, and a second one ends at once.
-#include "platform/machine/quit_request.h"
+#include "platform/host_link/quit_request.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

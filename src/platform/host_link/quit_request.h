@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/machine/host_link.h"
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/host_link.h"
+#include "platform/host_link/program_exit.h"
 
 namespace talven::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/machine/quit_signals.h"
+#include "platform/host_link/quit_signals.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "platform/machine/program_exit.h"
+#include "platform/host_link/program_exit.h"
 
 #include <cstdio>
 #include <cstdlib>

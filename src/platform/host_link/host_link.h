@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/machine/quit_signals.h"
+#include "platform/host_link/quit_signals.h"
 #include "platform/time/clock.h"
 
 namespace talven::platform {
