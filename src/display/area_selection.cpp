@@ -42,7 +42,7 @@ void AreaSelection::PollPointer() {
 
 void AreaSelection::PollInWindow() {
   PollPointer();
-  pointer_.PointerY = static_cast<int16_t>(pointer_.PointerY - kWindowTop);
+  window_y_ = static_cast<int16_t>(pointer_.PointerY - kWindowTop);
 }
 
 // Strictly right of and below the anchor. An anchor on the window's right or bottom edge has nothing
@@ -54,7 +54,7 @@ bool AreaSelection::BeyondAnchor() const {
   const bool right =
       pointer_.PointerX > anchor_x_ || (anchor_x_ == kWindowRight && pointer_.PointerX == kWindowRight);
   const bool below =
-      pointer_.PointerY > anchor_y_ || (anchor_y_ == kWindowLastRow && pointer_.PointerY == kWindowLastRow);
+      window_y_ > anchor_y_ || (anchor_y_ == kWindowLastRow && window_y_ == kWindowLastRow);
   return right && below;
 }
 
@@ -70,7 +70,7 @@ void AreaSelection::DragRectangle() {
   do {
     PollInWindow();
     const int x = pointer_.PointerX;
-    const int y = pointer_.PointerY;
+    const int y = window_y_;
     if (x == corner_x_ && y == corner_y_) continue;
     const int32_t area = std::abs(anchor_y_ - y) * std::abs(anchor_x_ - x);
     if (area >= kAreaLimit) continue;
@@ -82,7 +82,7 @@ void AreaSelection::DragRectangle() {
     pointer_.HidePointer();
     if (outline_drawn_) RestoreEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
     corner_x_ = static_cast<uint16_t>(pointer_.PointerX);
-    corner_y_ = static_cast<uint16_t>(pointer_.PointerY);
+    corner_y_ = static_cast<uint16_t>(window_y_);
     SaveEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
     DrawOutline(anchor_x_, anchor_y_, corner_x_, corner_y_);
     pointer_.ShowPointer();

@@ -47,7 +47,7 @@ class AreaSelection {
   // One poll, with the host serviced first: the driver does not service it, and a closed window must
   // still end the program while the operator drags.
   void PollPointer();
-  // PollPointer, then the position in waterfall-window coordinates.
+  // PollPointer, then the pointer's row in waterfall-window coordinates into window_y_.
   void PollInWindow();
   bool BeyondAnchor() const;
 
@@ -61,6 +61,9 @@ class AreaSelection {
   uint16_t corner_x_ = 0;
   uint16_t corner_y_ = 0;
   bool outline_drawn_ = false;
+  // The pointer's row counted from the window's top, as of the last PollInWindow; the pointer itself
+  // keeps the driver's screen row.
+  int16_t window_y_ = 0;
   std::vector<uint8_t> left_edge_;
   std::vector<uint8_t> top_edge_;
   std::vector<uint8_t> right_edge_;
