@@ -68,7 +68,7 @@ void Pointer::ReadVideoMode() {
 void Pointer::PointerReset() {
   ShowLevel = -1;
   PointerDrawn = false;
-  Arrow.RebuildImages = false;
+  Arrow.ClearRebuildImages();
   PointerPressed = false;
   PointerButtons = 0;
   PointerX = 0;

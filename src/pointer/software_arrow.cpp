@@ -44,9 +44,9 @@ void SoftwareArrow::Draw(int x, int y) {
   const int right = left + kLastCell;
   const int bottom = top + kLastCell;
   if (left < 0 || right > surface_.LargestX() || top < 0 || bottom > surface_.LargestY()) {
-    RebuildImages = true;
+    rebuild_images_ = true;
   }
-  if (ImageBytes == 0 || RebuildImages) {
+  if (image_bytes_ == 0 || rebuild_images_) {
     Rebuild(left, top);
   } else {
     DrawFast(left, top);
@@ -54,11 +54,11 @@ void SoftwareArrow::Draw(int x, int y) {
 }
 
 void SoftwareArrow::DrawFast(int left, int top) {
-  surface_.ReadImage(left, top, left + kLastCell, top + kLastCell, SaveUnder);
-  surface_.WriteImage(left, top, AndImage, display::Surface::kImageAnd);
-  surface_.WriteImage(left, top, OrImage, display::Surface::kImageOr);
-  DrawX = static_cast<int16_t>(left);
-  DrawY = static_cast<int16_t>(top);
+  surface_.ReadImage(left, top, left + kLastCell, top + kLastCell, save_under_);
+  surface_.WriteImage(left, top, and_image_, display::Surface::kImageAnd);
+  surface_.WriteImage(left, top, or_image_, display::Surface::kImageOr);
+  draw_x_ = static_cast<int16_t>(left);
+  draw_y_ = static_cast<int16_t>(top);
 }
 
 void SoftwareArrow::Rebuild(int left, int top) {
@@ -67,12 +67,12 @@ void SoftwareArrow::Rebuild(int left, int top) {
   const int max_x = surface_.LargestX();
   const int max_y = surface_.LargestY();
   // Only a box strictly inside the screen ends the rebuilding; one that touches an edge keeps it.
-  if (left > 0 && right < max_x && top > 0 && bottom < max_y) RebuildImages = false;
-  if (ImageBytes == 0) {
-    ImageBytes = static_cast<uint16_t>(display::Surface::ImageBufferSize(0, 0, kLastCell, kLastCell));
-    SaveUnder.assign(ImageBytes, 0);
-    AndImage.assign(ImageBytes, 0);
-    OrImage.assign(ImageBytes, 0);
+  if (left > 0 && right < max_x && top > 0 && bottom < max_y) rebuild_images_ = false;
+  if (image_bytes_ == 0) {
+    image_bytes_ = static_cast<uint16_t>(display::Surface::ImageBufferSize(0, 0, kLastCell, kLastCell));
+    save_under_.assign(image_bytes_, 0);
+    and_image_.assign(image_bytes_, 0);
+    or_image_.assign(image_bytes_, 0);
   }
   const int clipped_left = std::clamp(left, 0, max_x);
   const int clipped_right = std::clamp(right, 0, max_x);
@@ -84,19 +84,19 @@ void SoftwareArrow::Rebuild(int left, int top) {
   const int last_column = kLastCell - std::abs(clipped_right - right);
 
   // The masks are painted onto the screen and read back as images, then the screen is put back.
-  surface_.ReadImage(clipped_left, clipped_top, clipped_right, clipped_bottom, SaveUnder);
+  surface_.ReadImage(clipped_left, clipped_top, clipped_right, clipped_bottom, save_under_);
   PaintMask(ArrowShape.screen_mask, left, top, first_row, last_row, first_column, last_column,
             surface_.HighestColour());
-  surface_.ReadImage(clipped_left, clipped_top, clipped_right, clipped_bottom, AndImage);
+  surface_.ReadImage(clipped_left, clipped_top, clipped_right, clipped_bottom, and_image_);
   PaintMask(ArrowShape.pointer_mask, left, top, first_row, last_row, first_column, last_column,
             kPointerColour);
-  surface_.ReadImage(clipped_left, clipped_top, clipped_right, clipped_bottom, OrImage);
+  surface_.ReadImage(clipped_left, clipped_top, clipped_right, clipped_bottom, or_image_);
 
-  surface_.WriteImage(clipped_left, clipped_top, SaveUnder, display::Surface::kImageCopy);
-  surface_.WriteImage(clipped_left, clipped_top, AndImage, display::Surface::kImageAnd);
-  surface_.WriteImage(clipped_left, clipped_top, OrImage, display::Surface::kImageOr);
-  DrawX = static_cast<int16_t>(clipped_left);
-  DrawY = static_cast<int16_t>(clipped_top);
+  surface_.WriteImage(clipped_left, clipped_top, save_under_, display::Surface::kImageCopy);
+  surface_.WriteImage(clipped_left, clipped_top, and_image_, display::Surface::kImageAnd);
+  surface_.WriteImage(clipped_left, clipped_top, or_image_, display::Surface::kImageOr);
+  draw_x_ = static_cast<int16_t>(clipped_left);
+  draw_y_ = static_cast<int16_t>(clipped_top);
 }
 
 void SoftwareArrow::PaintMask(const std::array<uint16_t, kSide>& mask, int left, int top, int first_row,
@@ -112,18 +112,18 @@ void SoftwareArrow::PaintMask(const std::array<uint16_t, kSide>& mask, int left,
 void SoftwareArrow::Erase() {
   if (!ImagesExist()) return;
   ScreenCoordinates screen(surface_);
-  surface_.WriteImage(DrawX, DrawY, SaveUnder, display::Surface::kImageCopy);
+  surface_.WriteImage(draw_x_, draw_y_, save_under_, display::Surface::kImageCopy);
 }
 
 void SoftwareArrow::ReleaseImages() {
   Erase();
-  SaveUnder.clear();
-  SaveUnder.shrink_to_fit();
-  AndImage.clear();
-  AndImage.shrink_to_fit();
-  OrImage.clear();
-  OrImage.shrink_to_fit();
-  ImageBytes = 0;
+  save_under_.clear();
+  save_under_.shrink_to_fit();
+  and_image_.clear();
+  and_image_.shrink_to_fit();
+  or_image_.clear();
+  or_image_.shrink_to_fit();
+  image_bytes_ = 0;
 }
 
 }  // namespace talven::pointer

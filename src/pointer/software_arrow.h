@@ -38,15 +38,20 @@ class SoftwareArrow {
   // Erases, then frees the images; the next draw builds them again.
   void ReleaseImages();
 
-  bool ImagesExist() const { return !SaveUnder.empty(); }
+  // PointerReset's part: the flag a box at an edge set is dropped, so the next draw strictly inside
+  // takes the fast path with whatever images exist.
+  void ClearRebuildImages() { rebuild_images_ = false; }
 
-  std::vector<uint8_t> SaveUnder;
-  std::vector<uint8_t> AndImage;
-  std::vector<uint8_t> OrImage;
-  uint16_t ImageBytes = 0;
-  bool RebuildImages = false;
-  int16_t DrawX = 0;
-  int16_t DrawY = 0;
+  bool ImagesExist() const { return !save_under_.empty(); }
+  const std::vector<uint8_t>& SaveUnder() const { return save_under_; }
+  const std::vector<uint8_t>& AndImage() const { return and_image_; }
+  const std::vector<uint8_t>& OrImage() const { return or_image_; }
+  uint16_t ImageBytes() const { return image_bytes_; }
+  // Set while the arrow's box touches or crosses a screen edge: every draw rebuilds the images.
+  bool RebuildImages() const { return rebuild_images_; }
+  // The corner where the images were last put: the box's, clipped to the screen.
+  int16_t DrawX() const { return draw_x_; }
+  int16_t DrawY() const { return draw_y_; }
 
  private:
   void DrawFast(int left, int top);
@@ -56,6 +61,13 @@ class SoftwareArrow {
                  int first_column, int last_column, int set_colour);
 
   display::Surface& surface_;
+  std::vector<uint8_t> save_under_;
+  std::vector<uint8_t> and_image_;
+  std::vector<uint8_t> or_image_;
+  uint16_t image_bytes_ = 0;
+  bool rebuild_images_ = false;
+  int16_t draw_x_ = 0;
+  int16_t draw_y_ = 0;
 };
 
 }  // namespace talven::pointer
