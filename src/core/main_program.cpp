@@ -96,7 +96,7 @@ void MainProgram::OpenDisplay() {
 
 void MainProgram::StartPointer() {
   pointer_.PointerReset();
-  pointer_.SetInUse(pointer_.PointerPresent && pointer_.ButtonCount == kButtonsWanted);
+  pointer_.SetInUse(pointer_.PointerPresent() && pointer_.ButtonCount() == kButtonsWanted);
   if (pointer_.InUse()) {
     pointer_.ShowPointer();
     pointer_.SetPointerPosition(kPointerStartX, kPointerStartY);
@@ -145,9 +145,9 @@ void MainProgram::ClearWaterfall(bool vu_meter_on) {
 void MainProgram::ShowCpuTime() { layout_.ShowCpuTime(dma_capture_.CpuTimeText()); }
 void MainProgram::ShowGain() { layout_.ShowGain(); }
 void MainProgram::PollPointer() { pointer_.PollPointer(); }
-int16_t MainProgram::PointerX() const { return pointer_.PointerX; }
-int16_t MainProgram::PointerY() const { return pointer_.PointerY; }
-uint16_t MainProgram::PointerButtons() const { return pointer_.PointerButtons; }
+int16_t MainProgram::PointerX() const { return pointer_.PointerX(); }
+int16_t MainProgram::PointerY() const { return pointer_.PointerY(); }
+uint16_t MainProgram::PointerButtons() const { return pointer_.PointerButtons(); }
 void MainProgram::SetPointerPosition(int16_t x, int16_t y) { pointer_.SetPointerPosition(x, y); }
 int16_t& MainProgram::ReadoutHoldoff() { return readout_.ReadoutHoldoff(); }
 void MainProgram::ReadoutStep() { readout_.ReadoutStep(); }

@@ -16,12 +16,12 @@ std::vector<uint8_t> ReadStrip(Surface& surface, int x1, int y1, int x2, int y2)
 
 bool AreaSelection::SelectArea() {
   // Without a driver no press is ever latched, so the first wait could never end: say so and leave.
-  if (!pointer_.PointerPresent) {
+  if (!pointer_.PointerPresent()) {
     alerts_.Beep();
     return false;
   }
   pointer_.ShowPointer();
-  pointer_.PointerPressed = false;
+  pointer_.ConsumePress();
   corner_x_ = 0;
   corner_y_ = 0;
   outline_drawn_ = false;
@@ -42,7 +42,7 @@ void AreaSelection::PollPointer() {
 
 void AreaSelection::PollInWindow() {
   PollPointer();
-  window_y_ = static_cast<int16_t>(pointer_.PointerY - kWindowTop);
+  window_y_ = static_cast<int16_t>(pointer_.PointerY() - kWindowTop);
 }
 
 // Strictly right of and below the anchor. An anchor on the window's right or bottom edge has nothing
@@ -52,24 +52,23 @@ void AreaSelection::PollInWindow() {
 bool AreaSelection::BeyondAnchor() const {
   constexpr int kWindowLastRow = kWindowBottom - kWindowTop;
   const bool right =
-      pointer_.PointerX > anchor_x_ || (anchor_x_ == kWindowRight && pointer_.PointerX == kWindowRight);
-  const bool below =
-      window_y_ > anchor_y_ || (anchor_y_ == kWindowLastRow && window_y_ == kWindowLastRow);
+      pointer_.PointerX() > anchor_x_ || (anchor_x_ == kWindowRight && pointer_.PointerX() == kWindowRight);
+  const bool below = window_y_ > anchor_y_ || (anchor_y_ == kWindowLastRow && window_y_ == kWindowLastRow);
   return right && below;
 }
 
 void AreaSelection::DragRectangle() {
   do {
     PollPointer();
-  } while (!pointer_.PointerPressed);
-  pointer_.PointerPressed = false;
-  anchor_x_ = static_cast<uint16_t>(pointer_.PointerX);
-  anchor_y_ = static_cast<uint16_t>(pointer_.PointerY - kWindowTop);
+  } while (!pointer_.PointerPressed());
+  pointer_.ConsumePress();
+  anchor_x_ = static_cast<uint16_t>(pointer_.PointerX());
+  anchor_y_ = static_cast<uint16_t>(pointer_.PointerY() - kWindowTop);
   const Surface::DrawingWindow saved_window = surface_.CurrentDrawingWindow();
   surface_.SetDrawingWindow(0, kWindowTop, kWindowRight, kWindowBottom, true);
   do {
     PollInWindow();
-    const int x = pointer_.PointerX;
+    const int x = pointer_.PointerX();
     const int y = window_y_;
     if (x == corner_x_ && y == corner_y_) continue;
     const int32_t area = std::abs(anchor_y_ - y) * std::abs(anchor_x_ - x);
@@ -81,18 +80,18 @@ void AreaSelection::DragRectangle() {
     }
     pointer_.HidePointer();
     if (outline_drawn_) RestoreEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
-    corner_x_ = static_cast<uint16_t>(pointer_.PointerX);
+    corner_x_ = static_cast<uint16_t>(pointer_.PointerX());
     corner_y_ = static_cast<uint16_t>(window_y_);
     SaveEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
     DrawOutline(anchor_x_, anchor_y_, corner_x_, corner_y_);
     pointer_.ShowPointer();
     outline_drawn_ = true;
-  } while (pointer_.PointerButtons != 0);
-  while (!pointer_.PointerPressed) PollPointer();
+  } while (pointer_.PointerButtons() != 0);
+  while (!pointer_.PointerPressed()) PollPointer();
   pointer_.HidePointer();
   if (outline_drawn_) RestoreEdges(anchor_x_, anchor_y_, corner_x_, corner_y_);
   pointer_.ShowPointer();
-  pointer_.PointerPressed = false;
+  pointer_.ConsumePress();
   outline_drawn_ = false;
   surface_.SetDrawingWindow(saved_window.x1, saved_window.y1, saved_window.x2, saved_window.y2,
                             saved_window.clip);

@@ -43,7 +43,7 @@ void FrequencyReadout::Reset() {
 }
 
 void FrequencyReadout::ReadoutStep() {
-  const uint16_t buttons = pointer_.PointerButtons;
+  const uint16_t buttons = pointer_.PointerButtons();
   if (buttons == kLeftButton) first_marked_ = true;
   if (buttons == kRightButton && first_marked_) second_marked_ = true;
   if (first_marked_ && second_marked_) {
@@ -54,14 +54,14 @@ void FrequencyReadout::ReadoutStep() {
 }
 
 void FrequencyReadout::ShowFrequency() {
-  freq_anchor_x_ = pointer_.PointerX;
+  freq_anchor_x_ = pointer_.PointerX();
   readout_holdoff_ = kHoldoffPasses;
-  DrawOnBothPages(FrequencyText(pointer_.PointerX), true);
+  DrawOnBothPages(FrequencyText(pointer_.PointerX()), true);
 }
 
 void FrequencyReadout::ShowOffset() {
   readout_holdoff_ = kHoldoffPasses;
-  DrawOnBothPages(OffsetText(freq_anchor_x_, pointer_.PointerX), false);
+  DrawOnBothPages(OffsetText(freq_anchor_x_, pointer_.PointerX()), false);
   first_marked_ = false;
   second_marked_ = false;
 }

@@ -35,113 +35,113 @@ uint16_t Register(int16_t value) { return static_cast<uint16_t>(value); }
 
 Pointer::Pointer(platform::MouseInterrupt& driver, const platform::Video& video, display::Surface& surface,
                  platform::ProgramExit& program_exit)
-    : Arrow(surface), driver_(driver), video_(video), surface_(surface) {
+    : driver_(driver), video_(video), surface_(surface), arrow_(surface) {
   exit_cleanup_ = program_exit.AddExitProcedure([this] {
-    if (PointerDrawn) HidePointer();
+    if (pointer_drawn_) HidePointer();
   });
   PointerReset();
 }
 
 void Pointer::ReadVideoMode() {
   const platform::BiosVideoData bios = platform::ReadBiosVideoData(video_);
-  TextColumns = bios.columns != 0 ? bios.columns : kDefaultColumns;
-  TextRows = bios.last_row != 0 ? bios.last_row + 1 : kDefaultRows;
-  PointerWindow = Window{};
+  text_columns_ = bios.columns != 0 ? bios.columns : kDefaultColumns;
+  text_rows_ = bios.last_row != 0 ? bios.last_row + 1 : kDefaultRows;
+  pointer_window_ = Window{};
   if (IsTextMode(bios.mode)) {
     // Text modes give one past the last cell, as the program has always had it.
-    Kind = VideoKind::kText;
-    PointerWindow.Right = static_cast<int16_t>(TextColumns * kCellSide);
-    PointerWindow.Bottom = static_cast<int16_t>(TextRows * kCellSide);
+    kind_ = VideoKind::kText;
+    pointer_window_.Right = static_cast<int16_t>(text_columns_ * kCellSide);
+    pointer_window_.Bottom = static_cast<int16_t>(text_rows_ * kCellSide);
     return;
   }
-  Kind = VideoKind::kGraphics;
-  PointerWindow.Right = kScreenRight;
+  kind_ = VideoKind::kGraphics;
+  pointer_window_.Right = kScreenRight;
   if (Is350LineMode(bios.mode)) {
-    PointerWindow.Bottom = kBottom350;
+    pointer_window_.Bottom = kBottom350;
   } else if (Is480LineMode(bios.mode)) {
-    PointerWindow.Bottom = kBottom480;
+    pointer_window_.Bottom = kBottom480;
   } else {
-    PointerWindow.Bottom = kBottomOther;
+    pointer_window_.Bottom = kBottomOther;
   }
 }
 
 void Pointer::PointerReset() {
-  ShowLevel = -1;
-  PointerDrawn = false;
-  Arrow.ClearRebuildImages();
-  PointerPressed = false;
-  PointerButtons = 0;
-  PointerX = 0;
-  PointerY = 0;
+  show_level_ = -1;
+  pointer_drawn_ = false;
+  arrow_.ClearRebuildImages();
+  pointer_pressed_ = false;
+  pointer_buttons_ = 0;
+  pointer_x_ = 0;
+  pointer_y_ = 0;
   ReadVideoMode();
-  PointerPresent = false;
-  ButtonCount = 0;
+  pointer_present_ = false;
+  button_count_ = 0;
 
   const platform::MouseVector vector = driver_.Int33Vector();
   if (vector == platform::MouseVector::kNull || vector == platform::MouseVector::kIret) return;
 
   platform::MouseRegisters reset{.ax = Driver::kReset};
   CallDriver(reset);
-  ButtonCount = reset.bx;
-  PointerPresent = reset.ax == Driver::kInstalled;
-  if (PointerPresent) {
+  button_count_ = reset.bx;
+  pointer_present_ = reset.ax == Driver::kInstalled;
+  if (pointer_present_) {
     platform::MouseRegisters position{.ax = Driver::kPositionAndButtons};
     CallDriver(position);
-    PointerX = static_cast<int16_t>(position.cx);
-    PointerY = static_cast<int16_t>(position.dx);
+    pointer_x_ = static_cast<int16_t>(position.cx);
+    pointer_y_ = static_cast<int16_t>(position.dx);
   } else {
-    PointerX = static_cast<int16_t>(surface_.LargestX() >> 1);
-    PointerY = static_cast<int16_t>(surface_.LargestY() >> 1);
+    pointer_x_ = static_cast<int16_t>(surface_.LargestX() >> 1);
+    pointer_y_ = static_cast<int16_t>(surface_.LargestY() >> 1);
   }
-  if (Arrow.ImagesExist()) Arrow.ReleaseImages();
+  if (arrow_.ImagesExist()) arrow_.ReleaseImages();
 }
 
 void Pointer::ShowPointer() {
-  if (ShowLevel < 0) ++ShowLevel;
-  if (PointerPresent) {
+  if (show_level_ < 0) ++show_level_;
+  if (pointer_present_) {
     // The driver keeps its own count and shows its pointer only when that count reaches 0.
     platform::MouseRegisters show{.ax = Driver::kShow};
     CallDriver(show);
-    PointerDrawn = true;
-  } else if (Kind == VideoKind::kGraphics) {
+    pointer_drawn_ = true;
+  } else if (kind_ == VideoKind::kGraphics) {
     DrawSoftwareArrow();
   }
 }
 
 void Pointer::HidePointer() {
-  ShowLevel = static_cast<int16_t>(ShowLevel - 1);
-  PointerDrawn = false;
-  if (PointerPresent) {
+  show_level_ = static_cast<int16_t>(show_level_ - 1);
+  pointer_drawn_ = false;
+  if (pointer_present_) {
     platform::MouseRegisters hide{.ax = Driver::kHide};
     CallDriver(hide);
-  } else if (ShowLevel == -1 && Kind == VideoKind::kGraphics) {
-    Arrow.Erase();
+  } else if (show_level_ == -1 && kind_ == VideoKind::kGraphics) {
+    arrow_.Erase();
   }
 }
 
 void Pointer::PollPointer() {
-  if (!PointerPresent) return;
+  if (!pointer_present_) return;
   platform::MouseRegisters state{.ax = Driver::kPositionAndButtons};
   CallDriver(state);
-  PointerX = static_cast<int16_t>(state.cx);
-  PointerY = static_cast<int16_t>(state.dx);
+  pointer_x_ = static_cast<int16_t>(state.cx);
+  pointer_y_ = static_cast<int16_t>(state.dx);
   // Any change to a new non-zero state is a press; letting go of everything is not.
-  if (state.bx != PointerButtons && state.bx != 0) PointerPressed = true;
-  PointerButtons = state.bx;
+  if (state.bx != pointer_buttons_ && state.bx != 0) pointer_pressed_ = true;
+  pointer_buttons_ = state.bx;
 }
 
 void Pointer::SetPointerPosition(int16_t x, int16_t y) {
-  PointerX = Clamp(x, PointerWindow.Left, PointerWindow.Right);
-  PointerY = Clamp(y, PointerWindow.Top, PointerWindow.Bottom);
-  if (PointerPresent) {
+  pointer_x_ = Clamp(x, pointer_window_.Left, pointer_window_.Right);
+  pointer_y_ = Clamp(y, pointer_window_.Top, pointer_window_.Bottom);
+  if (pointer_present_) {
     platform::MouseRegisters move{.ax = Driver::kSetPosition, .cx = Register(x), .dx = Register(y)};
     CallDriver(move);
   }
 }
 
 void Pointer::SetPointerWindow(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  PointerWindow = Window{left, top, right, bottom};
-  if (!PointerPresent) return;
+  pointer_window_ = Window{left, top, right, bottom};
+  if (!pointer_present_) return;
   platform::MouseRegisters horizontal{
       .ax = Driver::kHorizontalLimits, .cx = Register(left), .dx = Register(right)};
   CallDriver(horizontal);
@@ -151,17 +151,17 @@ void Pointer::SetPointerWindow(int16_t left, int16_t top, int16_t right, int16_t
 }
 
 void Pointer::SetPointerPage(int16_t page) {
-  if (!PointerPresent) return;
+  if (!pointer_present_) return;
   platform::MouseRegisters select{.ax = Driver::kDisplayPage, .bx = Register(page)};
   CallDriver(select);
 }
 
 void Pointer::DrawSoftwareArrow() {
-  if (PointerDrawn) Arrow.Erase();
+  if (pointer_drawn_) arrow_.Erase();
   const uint8_t mode = platform::ReadBiosVideoData(video_).mode;
-  const int x = IsNarrowMode(mode) ? PointerX >> 1 : PointerX;
-  Arrow.Draw(x, PointerY);
-  PointerDrawn = true;
+  const int x = IsNarrowMode(mode) ? pointer_x_ >> 1 : pointer_x_;
+  arrow_.Draw(x, pointer_y_);
+  pointer_drawn_ = true;
 }
 
 }  // namespace talven::pointer

@@ -34,6 +34,8 @@ class Pointer {
   void HidePointer();
   // Position and buttons from the driver; latches presses into PointerPressed.
   void PollPointer();
+  // The press latched by PollPointer has been acted on (or is stale and dropped): the latch clears.
+  void ConsumePress() { pointer_pressed_ = false; }
   // Clamped into PointerWindow here; the driver gets the values as given.
   void SetPointerPosition(int16_t x, int16_t y);
   void SetPointerWindow(int16_t left, int16_t top, int16_t right, int16_t bottom);
@@ -43,19 +45,20 @@ class Pointer {
   bool InUse() const { return in_use_; }
   void SetInUse(bool in_use) { in_use_ = in_use; }
 
-  int16_t PointerX = 0;
-  int16_t PointerY = 0;
-  uint16_t PointerButtons = 0;  // bit 0 left, bit 1 right
-  bool PointerPresent = false;
-  uint16_t ButtonCount = 0;
-  bool PointerPressed = false;  // set by PollPointer, cleared by its consumer
-  int16_t ShowLevel = -1;
-  bool PointerDrawn = false;
-  Window PointerWindow;
-  VideoKind Kind = VideoKind::kText;
-  int TextColumns = 0;
-  int TextRows = 0;
-  SoftwareArrow Arrow;
+  int16_t PointerX() const { return pointer_x_; }
+  int16_t PointerY() const { return pointer_y_; }
+  uint16_t PointerButtons() const { return pointer_buttons_; }  // bit 0 left, bit 1 right
+  bool PointerPresent() const { return pointer_present_; }
+  uint16_t ButtonCount() const { return button_count_; }
+  // Set by PollPointer, cleared by ConsumePress.
+  bool PointerPressed() const { return pointer_pressed_; }
+  int16_t ShowLevel() const { return show_level_; }
+  bool PointerDrawn() const { return pointer_drawn_; }
+  const Window& PointerWindow() const { return pointer_window_; }
+  VideoKind Kind() const { return kind_; }
+  int TextColumns() const { return text_columns_; }
+  int TextRows() const { return text_rows_; }
+  const SoftwareArrow& Arrow() const { return arrow_; }
 
  private:
   void ReadVideoMode();
@@ -65,8 +68,22 @@ class Pointer {
   platform::MouseInterrupt& driver_;
   const platform::Video& video_;
   display::Surface& surface_;
-  platform::ExitProcedure exit_cleanup_;
   bool in_use_ = false;
+  int16_t pointer_x_ = 0;
+  int16_t pointer_y_ = 0;
+  uint16_t pointer_buttons_ = 0;
+  bool pointer_present_ = false;
+  uint16_t button_count_ = 0;
+  bool pointer_pressed_ = false;
+  int16_t show_level_ = -1;
+  bool pointer_drawn_ = false;
+  Window pointer_window_;
+  VideoKind kind_ = VideoKind::kText;
+  int text_columns_ = 0;
+  int text_rows_ = 0;
+  SoftwareArrow arrow_;
+  // Last, so it is unregistered before the state it reads goes.
+  platform::ExitProcedure exit_cleanup_;
 };
 
 }  // namespace talven::pointer

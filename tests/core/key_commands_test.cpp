@@ -188,7 +188,7 @@ TEST_P(KeyTableTest, KeyActsByTheTableInEachState) {
   if (key_case.menu_shown) menu.ShowMenu();
   menu_before_ = menu.MenuActive();
   // Hidden to start with, so that a show too many counts as well as a hide too many.
-  ASSERT_EQ(pointer.ShowLevel, -1);
+  ASSERT_EQ(pointer.ShowLevel(), -1);
   bool read_on = false;
   std::string effects;
   // A second read in the same call finds the buffer empty: note what the key did, then leave the menu.
@@ -203,7 +203,7 @@ TEST_P(KeyTableTest, KeyActsByTheTableInEachState) {
   EXPECT_EQ(effects, key_case.effect);
   EXPECT_EQ(read_on, key_case.reads_on);
   EXPECT_FALSE(test.machine.Keys().KeyPressed());
-  EXPECT_EQ(pointer.ShowLevel, -1);
+  EXPECT_EQ(pointer.ShowLevel(), -1);
 }
 
 // Every key in both menu states.
@@ -320,7 +320,7 @@ TEST_P(ProgramKeyTableTest, KeyActsByTheProgramsTableInEachState) {
     if (key_case.menu_shown) program.Menu().ShowMenu();
     menu_before_ = program.Menu().MenuActive();
     row_before_ = program.Paging().CurrentRow();
-    const int16_t pointer_level = program.Pointer().ShowLevel;
+    const int16_t pointer_level = program.Pointer().ShowLevel();
     PushKey(test.machine.Keys(), key_case.key);
     program.Keys().HandleKeys();
     keys_handled = true;
@@ -332,7 +332,7 @@ TEST_P(ProgramKeyTableTest, KeyActsByTheProgramsTableInEachState) {
       EXPECT_EQ(program.Keys().LastKey(), kEsc);
     }
     EXPECT_FALSE(test.machine.Keys().KeyPressed());
-    EXPECT_EQ(program.Pointer().ShowLevel, pointer_level);
+    EXPECT_EQ(program.Pointer().ShowLevel(), pointer_level);
     frames.EndAfterThisFrame();
   };
   EXPECT_EQ(testing::RunToEnd(program), 0);

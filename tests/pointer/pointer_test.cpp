@@ -65,11 +65,11 @@ TEST_F(PointerTest, ResetFindsTheDriverOrStandsInForIt) {
     driver.y = 45;
     Pointer& started = StartInGraphics(test_case.mode);
     started.PointerReset();
-    EXPECT_EQ(started.PointerPresent, test_case.present);
-    EXPECT_EQ(started.PointerX, test_case.x);
-    EXPECT_EQ(started.PointerY, test_case.y);
-    EXPECT_EQ(started.ButtonCount, test_case.button_count);
-    EXPECT_EQ(started.ShowLevel, -1);
+    EXPECT_EQ(started.PointerPresent(), test_case.present);
+    EXPECT_EQ(started.PointerX(), test_case.x);
+    EXPECT_EQ(started.PointerY(), test_case.y);
+    EXPECT_EQ(started.ButtonCount(), test_case.button_count);
+    EXPECT_EQ(started.ShowLevel(), -1);
     EXPECT_EQ(driver.calls.empty(), test_case.vector != MouseVector::kHandler);
   }
 }
@@ -91,11 +91,11 @@ TEST_F(PointerTest, ResetTakesTheWindowFromTheVideoMode) {
       test.machine.Screen().SetTextMode();
       started.PointerReset();
     }
-    EXPECT_EQ(started.Kind, test_case.kind);
-    EXPECT_EQ(started.PointerWindow.Left, 0);
-    EXPECT_EQ(started.PointerWindow.Top, 0);
-    EXPECT_EQ(started.PointerWindow.Right, test_case.right);
-    EXPECT_EQ(started.PointerWindow.Bottom, test_case.bottom);
+    EXPECT_EQ(started.Kind(), test_case.kind);
+    EXPECT_EQ(started.PointerWindow().Left, 0);
+    EXPECT_EQ(started.PointerWindow().Top, 0);
+    EXPECT_EQ(started.PointerWindow().Right, test_case.right);
+    EXPECT_EQ(started.PointerWindow().Bottom, test_case.bottom);
   }
 }
 
@@ -108,19 +108,19 @@ TEST_F(PointerTest, PollLatchesEveryChangeToAPressedState) {
   for (const Step& step : {Step{0, false}, Step{1, true}, Step{3, true}, Step{1, true}, Step{0, false}}) {
     driver.buttons = step.buttons;
     started.PollPointer();
-    EXPECT_EQ(started.PointerButtons, step.buttons);
-    EXPECT_EQ(started.PointerPressed, step.latched) << "buttons " << step.buttons;
-    started.PointerPressed = false;  // the consumer takes the press
+    EXPECT_EQ(started.PointerButtons(), step.buttons);
+    EXPECT_EQ(started.PointerPressed(), step.latched) << "buttons " << step.buttons;
+    started.ConsumePress();  // the consumer takes the press
   }
   driver.buttons = 1;
   driver.x = 200;
   driver.y = 100;
   started.PollPointer();
-  started.PointerPressed = false;
+  started.ConsumePress();
   started.PollPointer();  // held, unchanged: no new press
-  EXPECT_FALSE(started.PointerPressed);
-  EXPECT_EQ(started.PointerX, 200);
-  EXPECT_EQ(started.PointerY, 100);
+  EXPECT_FALSE(started.PointerPressed());
+  EXPECT_EQ(started.PointerX(), 200);
+  EXPECT_EQ(started.PointerY(), 100);
 }
 
 TEST_F(PointerTest, PositionIsClampedHereButHandedToTheDriverAsGiven) {
@@ -133,8 +133,8 @@ TEST_F(PointerTest, PositionIsClampedHereButHandedToTheDriverAsGiven) {
                                 Case{639, 349, 639, 349}, Case{640, 350, 639, 349}}) {
     driver.calls.clear();
     started.SetPointerPosition(test_case.x, test_case.y);
-    EXPECT_EQ(started.PointerX, test_case.stored_x);
-    EXPECT_EQ(started.PointerY, test_case.stored_y);
+    EXPECT_EQ(started.PointerX(), test_case.stored_x);
+    EXPECT_EQ(started.PointerY(), test_case.stored_y);
     ASSERT_EQ(driver.calls.size(), 1u);
     EXPECT_EQ(driver.calls[0].ax, MouseDriver::kSetPosition);
     EXPECT_EQ(static_cast<int16_t>(driver.calls[0].cx), test_case.x);
@@ -142,8 +142,8 @@ TEST_F(PointerTest, PositionIsClampedHereButHandedToTheDriverAsGiven) {
   }
   started.SetPointerWindow(100, 50, 200, 80);
   started.SetPointerPosition(10, 300);
-  EXPECT_EQ(started.PointerX, 100);
-  EXPECT_EQ(started.PointerY, 80);
+  EXPECT_EQ(started.PointerX(), 100);
+  EXPECT_EQ(started.PointerY(), 80);
 }
 
 TEST_F(PointerTest, WindowAndPageGoToTheDriverOnlyWhenThereIsOne) {
@@ -168,7 +168,7 @@ TEST_F(PointerTest, WindowAndPageGoToTheDriverOnlyWhenThereIsOne) {
   started.SetPointerPosition(5, 5);
   started.PollPointer();
   EXPECT_TRUE(driver.calls.empty());
-  EXPECT_EQ(started.PointerWindow.Right, 300);
+  EXPECT_EQ(started.PointerWindow().Right, 300);
 }
 
 TEST_F(PointerTest, ShowAndHideNestWithADriver) {
@@ -188,8 +188,8 @@ TEST_F(PointerTest, ShowAndHideNestWithADriver) {
       started.HidePointer();
     }
     expected_calls.push_back(step.show ? MouseDriver::kShow : MouseDriver::kHide);
-    EXPECT_EQ(started.ShowLevel, step.level);
-    EXPECT_EQ(started.PointerDrawn, step.show);
+    EXPECT_EQ(started.ShowLevel(), step.level);
+    EXPECT_EQ(started.PointerDrawn(), step.show);
   }
   // Every call reaches the driver, which keeps its own count.
   EXPECT_EQ(driver.Functions(), expected_calls);

@@ -62,13 +62,13 @@ class SoftwareArrowTest : public ::testing::Test {
 };
 
 TEST_F(SoftwareArrowTest, ResetWithoutADriverDrawsTheArrowAtTheTopLeft) {
-  EXPECT_FALSE(pointer->PointerPresent);
-  EXPECT_EQ(pointer->PointerX, 0);
-  EXPECT_EQ(pointer->PointerY, 0);
+  EXPECT_FALSE(pointer->PointerPresent());
+  EXPECT_EQ(pointer->PointerX(), 0);
+  EXPECT_EQ(pointer->PointerY(), 0);
   const std::vector<uint8_t> before = Page();
   pointer->ShowPointer();
-  EXPECT_EQ(pointer->Arrow.DrawX(), 1);
-  EXPECT_EQ(pointer->Arrow.DrawY(), 1);
+  EXPECT_EQ(pointer->Arrow().DrawX(), 1);
+  EXPECT_EQ(pointer->Arrow().DrawY(), 1);
   EXPECT_EQ(Pixel(1, 1), 0);   // the outline's tip
   EXPECT_EQ(Pixel(2, 2), 15);  // the body
   EXPECT_EQ(Pixel(0, 0), before[0]);
@@ -118,10 +118,10 @@ TEST_F(SoftwareArrowTest, AtTheEdgesTheImagesAreClippedAndTheScreenComesBackWhol
     pointer->PointerReset();
     const std::vector<uint8_t> before = Page();
     ShowAt(test_case.x, test_case.y);
-    EXPECT_EQ(pointer->Arrow.RebuildImages(), test_case.rebuild) << test_case.x << "," << test_case.y;
-    EXPECT_EQ(ImageSize(pointer->Arrow.AndImage()),
+    EXPECT_EQ(pointer->Arrow().RebuildImages(), test_case.rebuild) << test_case.x << "," << test_case.y;
+    EXPECT_EQ(ImageSize(pointer->Arrow().AndImage()),
               std::make_pair(test_case.image_width, test_case.image_height));
-    EXPECT_EQ(pointer->Arrow.ImageBytes(), display::Surface::ImageBufferSize(0, 0, 15, 15));
+    EXPECT_EQ(pointer->Arrow().ImageBytes(), display::Surface::ImageBufferSize(0, 0, 15, 15));
     for (int y = test_case.y + 1; y < std::min(test_case.y + 17, kHeight); ++y)
       for (int x = test_case.x + 1; x < std::min(test_case.x + 17, kWidth); ++x)
         ASSERT_EQ(Pixel(x, y),
@@ -137,12 +137,12 @@ TEST_F(SoftwareArrowTest, ImagesAreRebuiltUntilTheBoxIsStrictlyInsideAgain) {
   pointer->HidePointer();
   // Touching the edge keeps the flag that crossing it set.
   ShowAt(623, 100);
-  EXPECT_TRUE(pointer->Arrow.RebuildImages());
+  EXPECT_TRUE(pointer->Arrow().RebuildImages());
   pointer->HidePointer();
   // Strictly inside, but the flag from the edge is still set: this draw rebuilds, whole, and clears it.
   ShowAt(300, 200);
-  EXPECT_FALSE(pointer->Arrow.RebuildImages());
-  EXPECT_EQ(ImageSize(pointer->Arrow.AndImage()), std::make_pair(16, 16));
+  EXPECT_FALSE(pointer->Arrow().RebuildImages());
+  EXPECT_EQ(ImageSize(pointer->Arrow().AndImage()), std::make_pair(16, 16));
   // The fast path from here on: a second show moves the arrow, erasing the old one first.
   ShowAt(310, 210);
   EXPECT_EQ(Pixel(302, 202), before[202 * kWidth + 302]);
@@ -162,10 +162,10 @@ TEST_F(SoftwareArrowTest, NestedHidesEraseOnceAndShowDrawsAgain) {
   ShowAt(200, 100);        // back to 0
   pointer->HidePointer();  // -1: erased
   pointer->HidePointer();  // -2: nothing to erase
-  EXPECT_EQ(pointer->ShowLevel, -2);
+  EXPECT_EQ(pointer->ShowLevel(), -2);
   EXPECT_EQ(Page(), before);
   pointer->ShowPointer();  // -1: drawn, though the level says hidden
-  EXPECT_EQ(pointer->ShowLevel, -1);
+  EXPECT_EQ(pointer->ShowLevel(), -1);
   EXPECT_EQ(Page(), shown);
 }
 
