@@ -8,8 +8,8 @@
 #include "capture/half_wait_services.h"
 #include "display/waterfall_geometry.h"
 #include "platform/host_link/host_link.h"
-#include "platform/machine/machine.h"
 #include "platform/host_link/program_exit.h"
+#include "platform/machine/machine.h"
 #include "platform/time/clock.h"
 #include "support/throwing_exit.h"
 
