@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
 namespace talven::platform {
 namespace {
 
@@ -68,9 +71,11 @@ TEST(RealTimeBase, LocalNowIsAPlausibleCalendarTime) {
 
 TEST(RealTimeBase, TheUtcClockReadsTheSystemsUtcTime) {
   RealTimeBase time(RealTimeBase::Zone::kUtc);
-  const std::time_t before = std::time(nullptr);
+  // Both bounds from the clock the program reads: std::time may come from a coarser clock, a tick
+  // behind, which puts a reading made just after a second begins outside them.
+  const std::time_t before = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   const DosDateTime now = time.LocalNow();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   // The calendar time read back as UTC lies between the two readings of the system clock.
   std::tm calendar{};
   calendar.tm_year = now.year - 1900;
