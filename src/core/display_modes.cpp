@@ -16,8 +16,8 @@ constexpr int kReturningColour = 7;
 constexpr int kWantedMessageSize = 6;
 constexpr int kSmallestMessageSize = 1;
 constexpr int kDefaultFontSize = 1;
-constexpr int kNormalLargestX = 639;
-constexpr int kNormalLargestY = 349;
+constexpr int kNormalLargestX = display::kScreenRight;
+constexpr int kNormalLargestY = display::kNormalScreenHeight - 1;
 constexpr int kExitCode = 0;
 
 }  // namespace

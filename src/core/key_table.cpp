@@ -7,14 +7,6 @@ namespace talven::core {
 
 namespace {
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kScanF2 = platform::scan::kF1 + 1;
-constexpr uint8_t kScanF3 = platform::scan::kF1 + 2;
-constexpr uint8_t kScanF4 = platform::scan::kF1 + 3;
-constexpr uint8_t kScanF5 = platform::scan::kF1 + 4;
-constexpr uint8_t kScanF6 = platform::scan::kF1 + 5;
-constexpr uint8_t kScanF7 = platform::scan::kF1 + 6;
-constexpr uint8_t kScanF8 = platform::scan::kF1 + 7;
-constexpr uint8_t kScanF9 = platform::scan::kF1 + 8;
 }  // namespace
 
 std::vector<KeyCommands::Binding> MainProgram::KeyTable() {
@@ -24,33 +16,33 @@ std::vector<KeyCommands::Binding> MainProgram::KeyTable() {
   return {
       Key::Extended(platform::scan::kAltX, Works::kAlways, [this] { keys_.RequestQuit(); }),
       Key::Extended(platform::scan::kF1, Works::kWithoutMenu, [this] { menu_.ShowMenu(); }),
-      Key::Extended(kScanF2, Works::kAlways,
+      Key::Extended(platform::scan::kF2, Works::kAlways,
                     [this] {
                       if (area_selection_.SelectArea()) menu_.MarkClosed();
                     }),
-      Key::Extended(kScanF3, Works::kWithMenu,
+      Key::Extended(platform::scan::kF3, Works::kWithMenu,
                     [this] {
                       display_modes_.ToggleDisplayMode();
                       menu_.MarkClosed();
                     }),
-      Key::Extended(kScanF4, Works::kWithMenu,
+      Key::Extended(platform::scan::kF4, Works::kWithMenu,
                     [this] {
                       clock_.EnterTimeOffset();
                       menu_.MarkClosed();
                     }),
-      Key::Extended(kScanF5, Works::kAlways, [this] { paging_.MoveNearPageEnd(); }),
-      Key::Extended(kScanF6, Works::kAlways, [this] { clock_.TimeMarkKey(); }),
-      Key::Extended(kScanF7, Works::kWithoutMenu,
+      Key::Extended(platform::scan::kF5, Works::kAlways, [this] { paging_.MoveNearPageEnd(); }),
+      Key::Extended(platform::scan::kF6, Works::kAlways, [this] { clock_.TimeMarkKey(); }),
+      Key::Extended(platform::scan::kF7, Works::kWithoutMenu,
                     [this] {
                       image_save_.SaveImageCommand(paging_.CurrentRow());
                       menu_.MarkClosed();
                     }),
-      Key::Extended(kScanF8, Works::kWithMenu,
+      Key::Extended(platform::scan::kF8, Works::kWithMenu,
                     [this] {
                       child_programs_.ViewStoredPictures();
                       menu_.MarkClosed();
                     }),
-      Key::Extended(kScanF9, Works::kWithMenu, [this] { ClearWaterfall(!layout_.VuMeterOn()); }),
+      Key::Extended(platform::scan::kF9, Works::kWithMenu, [this] { ClearWaterfall(!layout_.VuMeterOn()); }),
       Key::Extended(platform::scan::kAltMinus, Works::kAlways,
                     [this] {
                       child_programs_.RunAuxProgram();

@@ -22,8 +22,6 @@ constexpr int kStampY = 45;
 constexpr int kFailureLeft = 191;
 constexpr int kFailureRight = 455;
 constexpr int kFailureTextX = 9;
-constexpr int kFailureToneHz = 600;
-constexpr int kFailureToneMs = 2000;
 constexpr int kFailureWaitMs = 15000;
 constexpr int16_t kBackground = 0;
 constexpr int16_t kBitsPerPixel = 4;
@@ -112,9 +110,7 @@ void ImageSave::ReportFailure() {
   surface_.ClearDrawingWindow();
   surface_.SetDrawColour(kPromptColour);
   surface_.WriteTextAt(kFailureTextX, 0, kFailureText);
-  machine_.Sound(kFailureToneHz);
-  machine_.DelayMs(kFailureToneMs);
-  machine_.NoSound();
+  display::Alerts(machine_).LongBeep();
   machine_.DelayMs(kFailureWaitMs);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/alerts.h"
 #include "display/screen_layout.h"
 #include "display/surface/surface.h"
 #include "export/gif_encoder.h"

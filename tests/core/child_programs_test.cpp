@@ -22,9 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::InstallChild;
 
-constexpr uint8_t kScanF3 = platform::scan::kF1 + 2;
-constexpr uint8_t kScanF8 = platform::scan::kF1 + 7;
-
 // The main program on a headless machine whose DOS current directory, program directory and drives
 // are scratch directories; the stand-in child notes in CHILD.LOG of the current directory that it ran.
 class ChildProgramsTest : public ::testing::Test {
@@ -62,7 +59,7 @@ class ChildProgramsTest : public ::testing::Test {
 
   void PushMenuAndF8() {
     test.machine.Keys().PushExtended(platform::scan::kF1);
-    test.machine.Keys().PushExtended(kScanF8);
+    test.machine.Keys().PushExtended(platform::scan::kF8);
   }
 
   int Pixel(int x, int y) {
@@ -160,7 +157,7 @@ TEST_F(ChildProgramsTest, ReturnFrom640x480KeepsThatModeWithBottomRow419) {
     if (frame == 0) {
       // F3 from the menu in frame 1: 640x480, the waterfall from its top.
       test.machine.Keys().PushExtended(platform::scan::kF1);
-      test.machine.Keys().PushExtended(kScanF3);
+      test.machine.Keys().PushExtended(platform::scan::kF3);
     }
     if (frame == 1) {
       ASSERT_TRUE(program.Layout().HiResMode());

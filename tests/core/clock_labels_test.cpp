@@ -381,7 +381,7 @@ TEST(ClockLabels, EnterTimeOffsetTakesANumberUpToEnterAndRestartsTheWaterfall) {
   frames.at_start = [&](int frame) {
     if (frame != 1) return;
     test.machine.Keys().PushExtended(platform::scan::kF1);
-    test.machine.Keys().PushExtended(platform::scan::kF1 + 3);
+    test.machine.Keys().PushExtended(platform::scan::kF4);
     for (const char c : std::string_view("-3\r")) test.machine.Keys().PushAscii(static_cast<uint8_t>(c));
   };
   // A menu still shown would ask for another key: Esc ends it, and the test fails.
@@ -451,7 +451,7 @@ TEST(ClockLabels, ALabelTravelsUpWithThePages) {
   int last_minute = 4;
   std::vector<int> label_on_page0;
   frames.at_start = [&](int frame) {
-    if (frame == 2) machine.Keys().PushExtended(platform::scan::kF1 + 4);  // F5: near the page end
+    if (frame == 2) machine.Keys().PushExtended(platform::scan::kF5);  // F5: near the page end
   };
   frames.at_end = [&](int, const FrameReport& report) {
     if (machine.Now().minute == last_minute || label_row >= 0) return;

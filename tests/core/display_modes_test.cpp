@@ -17,9 +17,9 @@ namespace talven::core {
 namespace {
 
 constexpr uint8_t kF1 = platform::scan::kF1;
-constexpr uint8_t kF3 = platform::scan::kF1 + 2;
-constexpr uint8_t kF5 = platform::scan::kF1 + 4;
-constexpr uint8_t kF9 = platform::scan::kF1 + 8;
+constexpr uint8_t kF3 = platform::scan::kF3;
+constexpr uint8_t kF5 = platform::scan::kF5;
+constexpr uint8_t kF9 = platform::scan::kF9;
 using testing::WatchedHost;
 
 class DisplayModesTest : public ::testing::Test {

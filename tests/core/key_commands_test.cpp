@@ -28,14 +28,6 @@ namespace {
 
 constexpr int kWidth = platform::Video::kGraphicsWidth;
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kScanF2 = platform::scan::kF1 + 1;
-constexpr uint8_t kScanF3 = platform::scan::kF1 + 2;
-constexpr uint8_t kScanF4 = platform::scan::kF1 + 3;
-constexpr uint8_t kScanF5 = platform::scan::kF1 + 4;
-constexpr uint8_t kScanF6 = platform::scan::kF1 + 5;
-constexpr uint8_t kScanF7 = platform::scan::kF1 + 6;
-constexpr uint8_t kScanF8 = platform::scan::kF1 + 7;
-constexpr uint8_t kScanF9 = platform::scan::kF1 + 8;
 
 // The commands of other subsystems that the keys start, by the names the tests record them under.
 constexpr const char* kRecordedCommands[] = {"SelectArea",   "ToggleDisplayMode", "EnterTimeOffset",
@@ -97,14 +89,14 @@ class KeyCommandsTest : public ::testing::Test {
     return {
         Key::Extended(platform::scan::kAltX, Works::kAlways, [this] { keys.RequestQuit(); }),
         Key::Extended(platform::scan::kF1, Works::kWithoutMenu, [this] { menu.ShowMenu(); }),
-        Key::Extended(kScanF2, Works::kAlways, leaving_menu("SelectArea")),
-        Key::Extended(kScanF3, Works::kWithMenu, leaving_menu("ToggleDisplayMode")),
-        Key::Extended(kScanF4, Works::kWithMenu, leaving_menu("EnterTimeOffset")),
-        Key::Extended(kScanF5, Works::kAlways, [this] { paging.MoveNearPageEnd(); }),
-        Key::Extended(kScanF6, Works::kAlways, recorded("TimeMarkKey")),
-        Key::Extended(kScanF7, Works::kWithoutMenu, leaving_menu("SaveImageCommand")),
-        Key::Extended(kScanF8, Works::kWithMenu, leaving_menu("ViewStoredPictures")),
-        Key::Extended(kScanF9, Works::kWithMenu, [this] { ClearWaterfall(!layout.VuMeterOn()); }),
+        Key::Extended(platform::scan::kF2, Works::kAlways, leaving_menu("SelectArea")),
+        Key::Extended(platform::scan::kF3, Works::kWithMenu, leaving_menu("ToggleDisplayMode")),
+        Key::Extended(platform::scan::kF4, Works::kWithMenu, leaving_menu("EnterTimeOffset")),
+        Key::Extended(platform::scan::kF5, Works::kAlways, [this] { paging.MoveNearPageEnd(); }),
+        Key::Extended(platform::scan::kF6, Works::kAlways, recorded("TimeMarkKey")),
+        Key::Extended(platform::scan::kF7, Works::kWithoutMenu, leaving_menu("SaveImageCommand")),
+        Key::Extended(platform::scan::kF8, Works::kWithMenu, leaving_menu("ViewStoredPictures")),
+        Key::Extended(platform::scan::kF9, Works::kWithMenu, [this] { ClearWaterfall(!layout.VuMeterOn()); }),
         Key::Extended(platform::scan::kAltMinus, Works::kAlways, leaving_menu("RunAuxProgram")),
         Key::Extended(platform::scan::kAltEquals, Works::kAlways, [this] { tone.Toggle(); }),
         Key::Character('C', Works::kAlways, [this] { ClearWaterfall(layout.VuMeterOn()); }),

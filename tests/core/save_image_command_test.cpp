@@ -13,7 +13,6 @@
 namespace talven::core {
 namespace {
 
-constexpr uint8_t kScanF7 = platform::scan::kF1 + 6;
 constexpr int kWidth = platform::Video::kGraphicsWidth;
 
 // F7 in the running program: the save under the typed name, the line across the waterfall at the row
@@ -27,7 +26,7 @@ TEST(SaveImageCommandTest, F7SavesMarksTheProgramsRowAndLeavesTheMenuOff) {
   MainProgram program(test.machine, &frames);
   frames.quit_after_frames = 3;
   frames.at_start = [&](int frame) {
-    if (frame == 2) test.machine.Keys().PushExtended(kScanF7);
+    if (frame == 2) test.machine.Keys().PushExtended(platform::scan::kF7);
   };
   int row_at_save = -1;
   int prompts = 0;

@@ -165,7 +165,7 @@ TEST_F(AreaSelectionTest, WithoutADriverBeepsOnceAndChangesNothing) {
   frames.at_start = [&](int frame) {
     if (frame != 1) return;
     run.machine.Keys().PushExtended(platform::scan::kF1);
-    run.machine.Keys().PushExtended(platform::scan::kF1 + 1);
+    run.machine.Keys().PushExtended(platform::scan::kF2);
   };
   bool menu_shown_after_f2 = false;
   run.host.OnInputStarved([&] {

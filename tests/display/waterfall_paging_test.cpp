@@ -146,7 +146,7 @@ TEST_F(WaterfallPagingTest, F5InABandSequenceStartsTheSequenceAgain) {
   // Frame 285 copies no band (its row becomes 279); frames 286..295 draw rows 280..289 and copy bands
   // 1..10 afresh. In steady operation, frame 318 draws row 282 before F5.
   frames.at_start = [&](int frame) {
-    if (frame == 285 || frame == 318) test.machine.Keys().PushExtended(platform::scan::kF1 + 4);
+    if (frame == 285 || frame == 318) test.machine.Keys().PushExtended(platform::scan::kF5);
   };
   std::vector<int> bands_at_change;
   on_frame_end = [&](int frame) {
@@ -237,7 +237,7 @@ TEST_F(HiResPagingTest, F5MovesToRow415SoThePageIsFullFourFramesLater) {
   frames.quit_after_frames = 12;
   std::vector<int> rows;
   frames.at_start = [&](int frame) {
-    if (frame == 5) test.machine.Keys().PushExtended(platform::scan::kF1 + 4);
+    if (frame == 5) test.machine.Keys().PushExtended(platform::scan::kF5);
   };
   frames.at_end = [&](int frame, const core::FrameReport&) {
     if (frame == 0) SwitchToHiRes(program);

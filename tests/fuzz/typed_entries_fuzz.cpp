@@ -31,8 +31,6 @@ using talven::testing::TestMachine;
 constexpr uint8_t kExtendedPrefix = 0xE0;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kScanF4 = talven::platform::scan::kF1 + 3;
-constexpr uint8_t kScanF7 = talven::platform::scan::kF1 + 6;
 // Waits for a key after the last one was typed before the program is taken to hang.
 constexpr int kWaitsAfterTheKeys = 1000;
 
@@ -108,9 +106,9 @@ int RunTalven(Entry entry, std::deque<Key>& keys, const fs::path& directory) {
     if (frame != 0) return;
     if (entry == Entry::kHours) {
       test.machine.Keys().PushExtended(talven::platform::scan::kF1);
-      test.machine.Keys().PushExtended(kScanF4);
+      test.machine.Keys().PushExtended(talven::platform::scan::kF4);
     } else {
-      test.machine.Keys().PushExtended(kScanF7);
+      test.machine.Keys().PushExtended(talven::platform::scan::kF7);
     }
   };
   talven::core::MainProgram program(test.machine, &frames);

@@ -11,6 +11,14 @@ class ProgramExit;
 // BIOS scan codes of the extended keys the programs use.
 namespace scan {
 inline constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
+inline constexpr uint8_t kF2 = kF1 + 1;
+inline constexpr uint8_t kF3 = kF1 + 2;
+inline constexpr uint8_t kF4 = kF1 + 3;
+inline constexpr uint8_t kF5 = kF1 + 4;
+inline constexpr uint8_t kF6 = kF1 + 5;
+inline constexpr uint8_t kF7 = kF1 + 6;
+inline constexpr uint8_t kF8 = kF1 + 7;
+inline constexpr uint8_t kF9 = kF1 + 8;
 inline constexpr uint8_t kF10 = 68;
 inline constexpr uint8_t kAltX = 45;
 inline constexpr uint8_t kAltM = 50;
