@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,15 +77,16 @@ void BM_WholeGrab(benchmark::State& state) {
   settings.keep = kKept;
   if (state.range(1) != 0) settings.run_program = "/bin/true";
   grabber::AtomicFileWriter disk;
-  std::ostringstream errors;
+  std::string errors;
   grabber::Grabber grab(
-      settings, [&now] { return now; }, screen.video, screen.program_exit, disk, errors);
+      settings, [&now] { return now; }, screen.video, screen.program_exit, disk,
+      [&errors](std::string_view line) { errors += std::string(line) + '\n'; });
   for (auto _ : state) {
     now += kPeriodMinutes * grabber::kMicrosPerMinute;
     grab.FrameEnded();
   }
   grab.Finish();
-  if (!errors.str().empty()) state.SkipWithError(errors.str().c_str());
+  if (!errors.empty()) state.SkipWithError(errors.c_str());
   state.counters["kept"] = static_cast<double>(grabber::KeptPictures(scratch.Path()).size());
 }
 BENCHMARK(BM_WholeGrab)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "app/options.h"
 #include "app/program_launch.h"
 #include "core/main_program.h"
+#include "grabber/directory_lock.h"
 #include "grabber/grabber.h"
 #include "grabber/picture_names.h"
 #include "host/headless/headless_host.h"
 #include "platform/audio/audio_generators.h"
 #include "platform/video/frame_render.h"
+#include "support/collected_lines.h"
 #include "support/png_reading.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"
@@ -112,7 +115,7 @@ TEST_F(GrabberRunTest, AnHourEveryTenMinutesMakesSixPicturesNamedAndStampedByThe
   EXPECT_EQ(work_.ReadFile("runs"), runs);
 
   // The newest three stay, beside latest.png and the page; nothing else is left.
-  EXPECT_EQ(Names(), (std::vector<std::string>{"20240301-1040Z.png", "20240301-1050Z.png",
+  EXPECT_EQ(Names(), (std::vector<std::string>{".grabber.lock", "20240301-1040Z.png", "20240301-1050Z.png",
                                                "20240301-1100Z.png", "index.html", "latest.png"}));
   EXPECT_EQ(Read("latest.png"), Read("20240301-1100Z.png"));
 
@@ -143,6 +146,72 @@ TEST_F(GrabberRunTest, AnHourEveryTenMinutesMakesSixPicturesNamedAndStampedByThe
             std::string::npos);
 }
 
+// What is in the directory before the start: pictures of an earlier run, one named by a clock that
+// ran ahead, a crash's temporary files, files of others. Twenty minutes from 10:00 with one picture
+// kept make the pictures of 10:10 and 10:20.
+TEST_F(GrabberRunTest, PruningLeavesStrangersAndOthersFilesAndNeverTheNewestPicture) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    const char* keep;
+    std::vector<std::string> after;  // beside .grabber.lock, index.html and latest.png
+    const char* report;              // standard error, as a regular expression
+  };
+  const std::vector<Case> cases = {
+      {"a picture named by a clock that ran ahead",
+       {"20300101-0000Z.png"},
+       "1",
+       {"20240301-1020Z.png", "20300101-0000Z.png"},
+       "^talven: --grab: 1 picture is named later than '20240301-1010Z.png' \\(the latest "
+       "'20300101-0000Z.png'\\), by a clock that ran ahead: left alone, and left out of the page and the "
+       "pruning\n$"},
+      {"an earlier run's pictures",
+       {"20240301-0940Z.png", "20240301-0950Z.png"},
+       "2",
+       {"20240301-1010Z.png", "20240301-1020Z.png"},
+       "^$"},
+      {"a crash's temporary files and others' files",
+       {".latest.png.4242-7.tmp", ".20240301-0950Z.png.4242-8.tmp", "notes.tmp", ".hidden", "a.png.1-2.tmp"},
+       "5",
+       {".hidden", "20240301-1010Z.png", "20240301-1020Z.png", "a.png.1-2.tmp", "notes.tmp"},
+       "^$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work_.Path() / "pictures");
+    fs::create_directories(work_.Path() / "pictures");
+    for (const std::string& name : c.before) work_.WriteFile("pictures/" + name, "x");
+    EXPECT_EXIT(
+        Launch({"--headless", "--input", "tone:1000", "--clock", "2024-03-01 10:00:00", "--frames", "2500",
+                "--grab", (work_.Path() / "pictures").string(), "--grab-every", "10", "--grab-keep", c.keep}),
+        ::testing::ExitedWithCode(0), c.report);
+    std::vector<std::string> after = c.after;
+    after.insert(after.end(), {".grabber.lock", "index.html", "latest.png"});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(Names(), after);
+    // The page shows the picture just written, and links no stranger.
+    EXPECT_EQ(Read("latest.png"), Read("20240301-1020Z.png"));
+    const std::string page = Read("index.html");
+    EXPECT_NE(page.find("src=\"20240301-1020Z.png\""), std::string::npos);
+    EXPECT_EQ(page.find("2030"), std::string::npos);
+  }
+}
+
+// A second program given a directory a grabber works in is refused at its start and touches nothing.
+TEST_F(GrabberRunTest, ASecondGrabberOnTheDirectoryIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  std::string refusal;
+  const std::optional<DirectoryLock> first = DirectoryLock::Take(work_.Path() / "pictures", refusal);
+  ASSERT_TRUE(first.has_value()) << refusal;
+  work_.WriteFile("pictures/.latest.png.1-1.tmp", "the first one's");
+  EXPECT_EXIT(Launch({"--headless", "--input", "tone:1000", "--clock", "2024-03-01 10:00:00", "--frames",
+                      "2500", "--grab", (work_.Path() / "pictures").string()}),
+              ::testing::ExitedWithCode(2),
+              "^talven: --grab: '.*/pictures' is in use by another grabber \\(process [0-9]+\\)\n$");
+  EXPECT_EQ(Names(), (std::vector<std::string>{".grabber.lock", ".latest.png.1-1.tmp"}));
+}
+
 // A disk that refuses every write for a while, as a full one does.
 class DiskFullWhile final : public FileWriter {
  public:
@@ -170,11 +239,11 @@ TEST_F(GrabberRunTest, AFullDiskKeepsTheOlderFilesAndTheNextPictureTriesAgain) {
   const UtcClock clock = TimeBaseClock(machine.Time(), FromCalendar(kTen));
   constexpr int64_t kHalfMinute = kMicrosPerMinute / 2;
   DiskFullWhile disk(clock, TenPlus(3) - kHalfMinute, TenPlus(3) + kHalfMinute);
-  std::ostringstream errors;
+  testing::CollectedLines errors;
   GrabSettings settings;
   settings.directory = work_.Path() / "pictures";
   settings.every_minutes = 1;
-  Grabber grabber(settings, clock, machine.Screen(), exit, disk, errors);
+  Grabber grabber(settings, clock, machine.Screen(), exit, disk, errors.Writer());
 
   std::string page_before_the_full_disk;
   testing::ScriptedFrames frames;
@@ -215,11 +284,11 @@ TEST_F(GrabberRunTest, ThePictureIsTheScreenWithTheStampWhichTheScreenNeverShows
   machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
   const UtcClock clock = TimeBaseClock(machine.Time(), FromCalendar(kTen));
   AtomicFileWriter disk;
-  std::ostringstream errors;
+  testing::CollectedLines errors;
   GrabSettings settings;
   settings.directory = work_.Path() / "pictures";
   settings.every_minutes = 1;
-  Grabber grabber(settings, clock, machine.Screen(), exit, disk, errors);
+  Grabber grabber(settings, clock, machine.Screen(), exit, disk, errors.Writer());
 
   int pictures = 0;
   testing::ScriptedFrames frames;
