@@ -23,9 +23,10 @@ using SteadyClock = std::chrono::steady_clock;
 // Where the kernel has no process descriptor, the wait looks this often.
 constexpr std::chrono::milliseconds kLookInterval{10};
 
-// Signals the child starts with at their default actions, even when this program ignores them
-// (an ignored signal would survive the exec).
-constexpr std::array<int, 5> kDefaultSignals = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+// Signals the child starts with at their default actions even when something in this process
+// ignores them (an ignored signal survives the exec): a child writing to a closed pipe ends, as it
+// would from a shell. Ignored quit signals stay ignored: nohup meant them for the whole job.
+constexpr std::array<int, 1> kDefaultSignals = {SIGPIPE};
 
 int OpenProcessDescriptor(pid_t pid) {
 #ifdef SYS_pidfd_open
