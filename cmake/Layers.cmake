@@ -4,7 +4,9 @@
 #
 # talven_layer(NAME [CALLS folder...] [LINK library...])
 #   NAME is a folder under src/ (display/surface and the folders of platform/ are folders of their own,
-#   apart from the folder above them); its sources are the .cpp files directly in it. CALLS are
+#   apart from the folder above them); its sources are the .cpp files directly in it, if any (a folder
+#   of headers alone builds nothing). Its object library is talven_NAME with "/" made "_", listed in
+#   TALVEN_LAYER_TARGETS. CALLS are
 #   the folders it may include; what they may include comes with them, since their headers include it.
 #   A folder must be declared after every folder it calls, so a cycle cannot be declared at all: the
 #   call of a folder not yet declared is refused when configuring. LINK names outside libraries whose
@@ -17,6 +19,7 @@ set(TALVEN_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 # The embedded fonts' header is made before any folder is compiled (cmake/Fonts.cmake).
 add_custom_target(talven_fonts DEPENDS ${TALVEN_FONT_SOURCES})
 set(TALVEN_LAYERS "")
+set(TALVEN_LAYER_TARGETS "")
 
 function(talven_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "CALLS;LINK")
@@ -51,7 +54,12 @@ function(talven_layer name)
   endforeach()
 
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  # A folder of headers alone (platform/time) is a layer for what it may include, with nothing to build.
+  if(NOT sources)
+    return()
+  endif()
   set(target talven_${target_suffix})
+  set(TALVEN_LAYER_TARGETS ${TALVEN_LAYER_TARGETS} ${target} PARENT_SCOPE)
   add_library(${target} OBJECT ${sources})
   target_include_directories(${target} PRIVATE ${view} ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${TALVEN_WARNINGS})

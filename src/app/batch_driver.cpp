@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/video/png_writer.h"
+#include "host/png/png_writer.h"
 #include "text/quoted_text.h"
 
 namespace talven::app {
