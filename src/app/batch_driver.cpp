@@ -17,8 +17,7 @@ namespace {
 constexpr int kStarvedWaitsBeforeClose = 10;
 }  // namespace
 
-BatchDriver::BatchDriver(platform::Machine& machine, Settings settings,
-                         std::optional<host::InputScript> script)
+BatchDriver::BatchDriver(platform::Machine& machine, Settings settings, std::optional<InputScript> script)
     : machine_(machine),
       settings_(std::move(settings)),
       script_(std::move(script)),

@@ -30,7 +30,7 @@ int Refuse(Program program, const std::string& line) {
   return kUsageExitCode;
 }
 
-std::optional<host::InputScript> LoadScript(const std::string& path, std::string& error) {
+std::optional<InputScript> LoadScript(const std::string& path, std::string& error) {
   if (auto refusal = CheckScriptFile(path)) {
     error = *refusal;
     return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<host::InputScript> LoadScript(const std::string& path, std::string
   }
   std::ostringstream text;
   text << file.rdbuf();
-  return host::InputScript::Parse(text.str(), path, error);
+  return InputScript::Parse(text.str(), path, error);
 }
 
 BatchDriver::Settings DriverSettings(const Options& options) {
@@ -123,7 +123,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     return Refuse(program, "--grab: the viewer takes no pictures; give it to talven");
   const grabber::GrabCheck grab = grabber::CheckGrabOptions(options.grab);
   if (grab.refusal) return Refuse(program, *grab.refusal);
-  std::optional<host::InputScript> script;
+  std::optional<InputScript> script;
   if (!options.script_path.empty()) {
     std::string error;
     script = LoadScript(options.script_path, error);
