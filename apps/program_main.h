@@ -15,12 +15,13 @@
 #include "app/program_messages.h"
 #include "app/start_checks.h"
 #include "app/user_directories.h"
+#include "host/clock/real_time_base.h"
 #include "host/headless/headless_host.h"
 #include "host/pulse/pulse_audio_input.h"
 #include "host/pulse/pulse_backend_choice.h"
 #include "host/sdl/sdl_audio_input.h"
 #include "host/sdl/sdl_host.h"
-#include "platform/time/real_time_base.h"
+#include "host/signals/quit_signals.h"
 
 namespace talven::apps {
 
@@ -85,7 +86,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
       options.local_time ? platform::RealTimeBase::Zone::kLocal : platform::RealTimeBase::Zone::kUtc;
   if (options.headless) {
     host::HeadlessHost headless(options.start_clock.value_or(platform::RealTimeBase(clock_zone).LocalNow()));
-    headless.CatchQuitSignals();
+    platform::CatchQuitSignals(headless);
     app::HostSetup setup{headless, [](platform::Machine&) {}, nullptr, nullptr,
                          [&headless](app::BatchDriver& driver) {
                            headless.OnInputStarved([&driver] { driver.InputStarved(); });
@@ -95,7 +96,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
 
   const CaptureBackend capture = ChooseCaptureBackend();
   host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen, clock_zone});
-  sdl.CatchQuitSignals();
+  platform::CatchQuitSignals(sdl);
   app::HostSetup setup{sdl,
                        [&sdl, &messages](platform::Machine& machine) {
                          sdl.Attach(machine);

@@ -1,22 +1,29 @@
 # The layering of src/: each folder is compiled on its own, seeing only its own headers and those of
-# the folders below it, so an include that reaches up (or sideways into a folder not listed) fails to
-# build. Each folder's README names the same folders under "May call".
+# the folders it declares, so an include that reaches up, sideways, or through a declared folder into
+# the folders that one calls fails to build, with an error that names the rule. Each folder's README
+# names the same folders under "May call".
 #
 # talven_layer(NAME [CALLS folder...] [LINK library...])
-#   NAME is a folder under src/ (display/surface and the folders of platform/ are folders of their own,
-#   apart from the folder above them); its sources are the .cpp files directly in it. CALLS are
-#   the folders it may include; what they may include comes with them, since their headers include it.
+#   NAME is a folder under src/ (display/surface and the folders of platform/ and host/ are folders of
+#   their own, apart from the folder above them); its sources are the .cpp files directly in it, if any
+#   (a folder of headers alone builds nothing). Its object library is talven_NAME with "/" made "_",
+#   listed in TALVEN_LAYER_TARGETS. CALLS are all the folders it may include: a folder whose headers
+#   include another folder's makes that one a folder of its callers too, so each caller declares it.
 #   A folder must be declared after every folder it calls, so a cycle cannot be declared at all: the
 #   call of a folder not yet declared is refused when configuring. LINK names outside libraries whose
 #   headers it uses.
 #
-# A folder's view is a directory under the build tree holding links to the source folders it may see,
-# at their usual paths ("display/surface/surface.h"); it is the only include directory of its sources.
+# talven_layers_complete(), after the last folder, checks that every folder with sources is declared
+# and makes the views. A folder's view is a directory under the build tree, the only include directory
+# of its sources, with every declared folder at its usual path ("display/surface/surface.h"): the
+# headers of the folders it may include are links to them; every other header is a stub whose #error
+# says which rule it breaks.
 
 set(TALVEN_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 # The embedded fonts' header is made before any folder is compiled (cmake/Fonts.cmake).
 add_custom_target(talven_fonts DEPENDS ${TALVEN_FONT_SOURCES})
 set(TALVEN_LAYERS "")
+set(TALVEN_LAYER_TARGETS "")
 
 function(talven_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "CALLS;LINK")
@@ -26,34 +33,21 @@ function(talven_layer name)
                           "folder declared out of order in cmake/Layers.cmake")
     endif()
   endforeach()
-  # Everything the folders it calls may see, it sees too.
-  set(visible ${name})
-  foreach(callee ${layer_CALLS})
-    list(APPEND visible ${TALVEN_LAYER_VISIBLE_${callee}})
-  endforeach()
+  set(visible ${name} ${layer_CALLS})
   list(REMOVE_DUPLICATES visible)
-  list(SORT visible)
   set(TALVEN_LAYER_VISIBLE_${name} ${visible} PARENT_SCOPE)
   set(TALVEN_LAYERS ${TALVEN_LAYERS} ${name} PARENT_SCOPE)
 
-  string(REPLACE "/" "_" target_suffix ${name})
-  set(view ${TALVEN_LAYER_ROOT}/${target_suffix})
-  file(REMOVE_RECURSE ${view})
-  foreach(folder ${visible})
-    get_filename_component(parent ${view}/${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    # A folder whose parent is visible too is reached through the parent's link.
-    get_filename_component(folder_parent ${folder} DIRECTORY)
-    if(folder_parent AND folder_parent IN_LIST visible)
-      continue()
-    endif()
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
-  endforeach()
-
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  # A folder of headers alone (platform/time) is a layer for what it may include, with nothing to build.
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" target_suffix ${name})
   set(target talven_${target_suffix})
+  set(TALVEN_LAYER_TARGETS ${TALVEN_LAYER_TARGETS} ${target} PARENT_SCOPE)
   add_library(${target} OBJECT ${sources})
-  target_include_directories(${target} PRIVATE ${view} ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${target} PRIVATE ${TALVEN_LAYER_ROOT}/${target_suffix} ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${TALVEN_WARNINGS})
   target_compile_definitions(${target} PRIVATE TALVEN_VERSION="${PROJECT_VERSION}")
   target_link_libraries(${target} PRIVATE PNG::PNG PkgConfig::SNDFILE Threads::Threads ${layer_LINK})
@@ -61,6 +55,8 @@ function(talven_layer name)
 endfunction()
 
 # Every folder of src/ with sources is a layer: a folder left out would drop out of the build unseen.
+# Then each folder's view, made afresh: a stub is only ever read by a compile that fails, and a link
+# stands for its header, so neither remaking them nor their times rebuild anything.
 function(talven_layers_complete)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/*.cpp)
   foreach(source ${sources})
@@ -68,5 +64,26 @@ function(talven_layers_complete)
     if(NOT folder IN_LIST TALVEN_LAYERS)
       message(FATAL_ERROR "src/${folder} has sources but is no layer: declare it in CMakeLists.txt")
     endif()
+  endforeach()
+  foreach(folder ${TALVEN_LAYERS})
+    file(GLOB headers_${folder} CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src
+         ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  endforeach()
+  foreach(name ${TALVEN_LAYERS})
+    string(REPLACE "/" "_" target_suffix ${name})
+    set(view ${TALVEN_LAYER_ROOT}/${target_suffix})
+    file(REMOVE_RECURSE ${view})
+    foreach(folder ${TALVEN_LAYERS})
+      file(MAKE_DIRECTORY ${view}/${folder})
+      if(folder IN_LIST TALVEN_LAYER_VISIBLE_${name})
+        foreach(header ${headers_${folder}})
+          file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${header} ${view}/${header} SYMBOLIC)
+        endforeach()
+      else()
+        foreach(header ${headers_${folder}})
+          file(WRITE ${view}/${header} "#error \"src/${name} may not include ${folder}: not among the folders it calls, see cmake/Layers.cmake\"\n")
+        endforeach()
+      endif()
+    endforeach()
   endforeach()
 endfunction()

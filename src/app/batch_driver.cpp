@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/video/png_writer.h"
+#include "host/png/png_writer.h"
 #include "text/quoted_text.h"
 
 namespace talven::app {
@@ -17,8 +17,7 @@ namespace {
 constexpr int kStarvedWaitsBeforeClose = 10;
 }  // namespace
 
-BatchDriver::BatchDriver(platform::Machine& machine, Settings settings,
-                         std::optional<host::InputScript> script)
+BatchDriver::BatchDriver(platform::Machine& machine, Settings settings, std::optional<InputScript> script)
     : machine_(machine),
       settings_(std::move(settings)),
       script_(std::move(script)),

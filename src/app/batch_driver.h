@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/input_script.h"
 #include "core/frame_observer.h"
-#include "host/headless/input_script.h"
 #include "platform/machine/machine.h"
 #include "platform/video/frame_render.h"
 
@@ -23,7 +23,7 @@ class BatchDriver final : public core::FrameObserver {
     std::string frame_log_path;
   };
 
-  BatchDriver(platform::Machine& machine, Settings settings, std::optional<host::InputScript> script);
+  BatchDriver(platform::Machine& machine, Settings settings, std::optional<InputScript> script);
 
   void FrameStarting(int frame_number) override;
   bool FrameEnded(int frame_number, const core::FrameReport& report) override;
@@ -45,8 +45,8 @@ class BatchDriver final : public core::FrameObserver {
 
   platform::Machine& machine_;
   Settings settings_;
-  std::optional<host::InputScript> script_;
-  host::InputScript::ShotWriter write_shot_;  // the script's screenshots, of the screen as shown
+  std::optional<InputScript> script_;
+  InputScript::ShotWriter write_shot_;  // the script's screenshots, of the screen as shown
   std::ofstream frame_log_;
   std::optional<platform::RgbImage> final_screen_;
   std::vector<std::pair<std::string, std::string>> status_;

@@ -35,7 +35,7 @@ int Refuse(Program program, const std::string& line) {
   return kUsageExitCode;
 }
 
-std::optional<host::InputScript> LoadScript(const std::string& path, std::string& error) {
+std::optional<InputScript> LoadScript(const std::string& path, std::string& error) {
   if (auto refusal = CheckScriptFile(path)) {
     error = *refusal;
     return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<host::InputScript> LoadScript(const std::string& path, std::string
   }
   std::ostringstream text;
   text << file.rdbuf();
-  return host::InputScript::Parse(text.str(), path, error);
+  return InputScript::Parse(text.str(), path, error);
 }
 
 BatchDriver::Settings DriverSettings(const Options& options) {
@@ -138,7 +138,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     if (!grab_lock) return Refuse(program, "--grab: " + refusal);
     grabber::RemoveLeftoverTemporaries(grab.settings->directory);
   }
-  std::optional<host::InputScript> script;
+  std::optional<InputScript> script;
   if (!options.script_path.empty()) {
     std::string error;
     script = LoadScript(options.script_path, error);

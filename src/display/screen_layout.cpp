@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/round_half_even.h"
 
 namespace talven::display {

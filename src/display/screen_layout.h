@@ -1,9 +1,13 @@
 #pragma once
 #include <string_view>
 
-#include "analysis/analysis_state.h"
 #include "display/surface/surface.h"
 #include "display/waterfall_geometry.h"
+
+// Read through the reference it is given, so its callers need not see analysis/.
+namespace talven::analysis {
+class AnalysisState;
+}  // namespace talven::analysis
 
 namespace talven::display {
 

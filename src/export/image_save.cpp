@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "display/surface/date_stamp.h"
+#include "display/waterfall_geometry.h"
+
 namespace talven::image_export {
 
 namespace {
@@ -80,7 +83,8 @@ void ImageSave::SaveScreen() {
 bool ImageSave::Save(std::string_view name, const SaveOptions& options) {
   if (options.date_stamp) {
     const platform::DosDateTime date = machine_.Now();
-    WriteStamp(surface_, kStampX, kStampY, DateText(date.year, date.month, date.day));
+    display::WriteDateStamp(surface_, kStampX, kStampY, display::kTopAreaBottom,
+                            display::DateStampText(date.year, date.month, date.day));
   }
 
   GifEncoder encoder(surface_, machine_.Files(), machine_.Exit(), options.gif);
@@ -89,18 +93,6 @@ bool ImageSave::Save(std::string_view name, const SaveOptions& options) {
                                       static_cast<int16_t>(surface_.LargestY()), kBackground, kBitsPerPixel);
   if (!saved && options.report_failure) ReportFailure();
   return saved;
-}
-
-std::string ImageSave::DateText(int year, int month, int day) {
-  const auto month_index =
-      static_cast<std::size_t>(std::clamp(month, 1, static_cast<int>(MonthNames.size())) - 1);
-  return std::string(MonthNames[month_index]) + " " + std::to_string(day) + " " + std::to_string(year);
-}
-
-void ImageSave::WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp) {
-  surface.SetDrawingWindow(0, 0, surface.LargestX(), display::kTopAreaBottom, true);
-  surface.SetDrawColour(kPromptColour);
-  surface.WriteTextAt(x, y, stamp);
 }
 
 // The message comes first, so the operator reads why the program stands still during the tone and

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +28,6 @@ class ImageSave {
   static constexpr int kPromptX = 263;  // the name field's left edge; the prompt starts 112 further left
   static constexpr int kPromptY = 23;
   static constexpr std::size_t kNameLength = 8;
-  static constexpr std::array<std::string_view, 12> MonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   static constexpr std::string_view kPromptText = "     File Name:________ (ESC to abort)";
   static constexpr std::string_view kEmptyField = ":________";
   static constexpr std::string_view kFailureText = "---- Unable to Save Image!! ----";
@@ -40,13 +37,6 @@ class ImageSave {
 
   // The GIF options of the saves the prompt starts: whether the files also carry the 16 display colours.
   void SetGifOptions(GifOptions options) { options_ = options; }
-
-  // The date as the stamp shows it, without leading zeros: "Dec 5 1994".
-  static std::string DateText(int year, int month, int day);
-  // Writes a date stamp at (x, y) of the top area as a save does, in the prompt's colour and the
-  // font in force, on the surface given: the screen for a save, or a copy of it for a picture that
-  // must leave the screen as it is.
-  static void WriteStamp(display::Surface& surface, int x, int y, std::string_view stamp);
 
   // Saves the whole screen as NAME.gif in the current directory; true when the whole file was written.
   // A failed save leaves any older file of that name as it was. The encoder marks its progress on the

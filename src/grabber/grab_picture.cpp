@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "export/image_save.h"
+#include "display/surface/date_stamp.h"
 #include "platform/video/frame_render.h"
 
 namespace talven::grabber {
@@ -61,7 +61,7 @@ void GrabPicture::StampedCopy(const platform::Video& screen, std::string_view st
   surface_.SetDrawingWindow(kStampLeft, kStampTop, surface_.LargestX(), kStampBottom, true);
   surface_.ClearDrawingWindow();
   surface_.SetTextFont(display::Surface::kFont8x8, display::Surface::kDirectionHorizontal, 1);
-  image_export::ImageSave::WriteStamp(surface_, kStampLeft, kStampTop, stamp);
+  display::WriteDateStamp(surface_, kStampLeft, kStampTop, kStampBottom, stamp);
   pixels_.assign(copy_.PagePixels(0), copy_.PagePixels(0) + count);
 }
 

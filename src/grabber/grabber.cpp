@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "export/image_save.h"
+#include "display/surface/date_stamp.h"
 #include "grabber/index_page.h"
 #include "grabber/picture_names.h"
 #include "text/quoted_text.h"
@@ -42,7 +42,7 @@ std::string Grabber::StampText(UtcMicros time) {
   const UtcCalendar calendar = ToCalendar(time);
   char clock[8];
   std::snprintf(clock, sizeof clock, "%02d%02dZ", calendar.hour, calendar.minute);
-  return image_export::ImageSave::DateText(calendar.year, calendar.month, calendar.day) + " " + clock;
+  return display::DateStampText(calendar.year, calendar.month, calendar.day) + " " + clock;
 }
 
 void Grabber::FrameEnded() {

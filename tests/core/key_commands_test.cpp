@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
 #include "audio/audio_generators.h"
 #include "core/main_program.h"
 #include "core/test_tone.h"
@@ -16,7 +17,6 @@
 #include "display/alerts.h"
 #include "display/screen_layout.h"
 #include "display/waterfall_paging.h"
-#include "host/headless/input_script.h"
 #include "pointer/pointer.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"
@@ -36,9 +36,9 @@ constexpr const char* kRecordedCommands[] = {"SelectArea",   "ToggleDisplayMode"
 
 // Puts a key of the input script's names into the keyboard buffer.
 void PushKey(platform::Keyboard& keyboard, std::string_view name) {
-  host::InputScript::Action action{};
-  ASSERT_TRUE(host::ParseKeyName(name, action)) << name;
-  if (action.kind == host::InputScript::Action::Kind::kExtended) {
+  app::InputScript::Action action{};
+  ASSERT_TRUE(app::ParseKeyName(name, action)) << name;
+  if (action.kind == app::InputScript::Action::Kind::kExtended) {
     keyboard.PushExtended(static_cast<uint8_t>(action.a));
   } else {
     keyboard.PushAscii(static_cast<uint8_t>(action.a));

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/batch_driver.h"
+#include "app/input_script.h"
 #include "audio/audio_generators.h"
 #include "core/main_program.h"
-#include "host/headless/input_script.h"
 #include "support/test_machine.h"
 #include "support/tone_columns.h"
 
@@ -35,7 +35,7 @@ class PointerReadoutTest : public ::testing::Test {
   // Runs the program on a 1000 Hz tone for the given frames with the script; returns the exit code.
   int Run(const std::string& script_text, int frames, std::function<void(MainProgram&, int)> at_end = {}) {
     std::string error;
-    std::optional<host::InputScript> script = host::InputScript::Parse(script_text, "script", error);
+    std::optional<app::InputScript> script = app::InputScript::Parse(script_text, "script", error);
     EXPECT_TRUE(script) << error;
     test->machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
     app::BatchDriver driver(test->machine, app::BatchDriver::Settings{frames, {}, {}, {}}, std::move(script));

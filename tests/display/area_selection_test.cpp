@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/batch_driver.h"
+#include "app/input_script.h"
 #include "audio/audio_generators.h"
 #include "core/main_program.h"
-#include "host/headless/input_script.h"
 #include "support/scripted_frames.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"
@@ -227,7 +227,7 @@ TEST(AreaSelectionRunTest, AnchorOnTheRightOrBottomEdgeLeavesNoTrace) {
     testing::TestMachine test;
     test.machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
     std::string error;
-    std::optional<host::InputScript> script = host::InputScript::Parse(
+    std::optional<app::InputScript> script = app::InputScript::Parse(
         std::string("150 key F2\n") + c.drag + "158 press left\n159 release left\n", "script", error);
     ASSERT_TRUE(script) << error;
     app::BatchDriver driver(test.machine, app::BatchDriver::Settings{185, {}, {}, {}}, std::move(script));

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "analysis/analysis_state.h"
 #include "support/fake_mouse_interrupt.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"

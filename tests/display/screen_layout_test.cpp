@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/analysis_state.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "support/gif_reading.h"
 #include "support/scratch_directory.h"
 #include "support/screen_patterns.h"

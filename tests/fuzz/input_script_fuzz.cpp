@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/input_script.h"
+#include "app/input_script.h"
 #include "support/test_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using talven::host::InputScript;
+  using talven::app::InputScript;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
   std::optional<InputScript> script = InputScript::Parse(text, "fuzz.script", error);

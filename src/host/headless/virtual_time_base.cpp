@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/time/real_time_base.h"
+#include "host/clock/real_time_base.h"
 
 namespace talven::host {
 

@@ -32,7 +32,7 @@ uint16_t MouseButtonBit(Uint8 sdl_button) {
 }  // namespace
 
 SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)), time_(options_.clock_zone) {
-  // The host catches the quit signals itself (HostLink::CatchQuitSignals); SDL's handlers would only
+  // The host catches the quit signals itself (CatchQuitSignals, host/signals); SDL's handlers would only
   // turn them into the same request later.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "host/clock/real_time_base.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/bios/bios_key_mapping.h"
 #include "platform/host_link/host_link.h"
 #include "platform/host_link/program_exit.h"
-#include "platform/time/real_time_base.h"
 
 union SDL_Event;
 

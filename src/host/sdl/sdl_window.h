@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/display_fit.h"
+#include "host/sdl/display_fit.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -1,10 +1,18 @@
 #pragma once
 #include <memory>
+#include <utility>
 
-#include "platform/host_link/quit_signals.h"
 #include "platform/time/clock.h"
 
 namespace talven::platform {
+
+// Quit requests from outside the host: the process's quit signals once a program catches them
+// (host/signals).
+class QuitSource {
+ public:
+  virtual ~QuitSource() = default;
+  virtual bool Received() const = 0;
+};
 
 // What the PC layer needs from whatever runs it (the SDL window or the headless batch host).
 class HostLink {
@@ -35,13 +43,14 @@ class HostLink {
   // A quit request: the window's close button, a script that has run out, or (once caught) SIGINT,
   // SIGTERM or SIGHUP. It is never a keystroke; how the program ends on it: quit_request.h.
   void RequestQuit() { quit_requested_ = true; }
-  bool QuitRequested() const { return quit_requested_ || (quit_signals_ && quit_signals_->Received()); }
-  // From now on the quit signals are quit requests of this host (the programs; never tests).
-  void CatchQuitSignals() { quit_signals_ = std::make_unique<QuitSignals>(); }
+  bool QuitRequested() const { return quit_requested_ || (quit_source_ && quit_source_->Received()); }
+  // From now on the source's requests are quit requests of this host (the programs' quit signals,
+  // CatchQuitSignals in host/signals; never tests).
+  void TakeQuitRequestsFrom(std::unique_ptr<QuitSource> source) { quit_source_ = std::move(source); }
 
  private:
   bool quit_requested_ = false;
-  std::unique_ptr<QuitSignals> quit_signals_;
+  std::unique_ptr<QuitSource> quit_source_;
 };
 
 }  // namespace talven::platform

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "host/signals/quit_signals.h"
 #include "support/test_machine.h"
 
 namespace talven::platform {
@@ -62,7 +63,7 @@ TEST(QuitRequestTest, ASignalIsARequestOfTheHostThatCatchesIt) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     TestMachine test;
-    test.host.CatchQuitSignals();
+    CatchQuitSignals(test.host);
     EXPECT_FALSE(test.host.QuitRequested());
     raise(signal_number);
     EXPECT_TRUE(test.host.QuitRequested());
@@ -80,7 +81,7 @@ TEST(QuitRequestTest, ASignalIgnoredAtTheStartStaysIgnored) {
   signal(SIGHUP, SIG_IGN);
   {
     TestMachine test;
-    test.host.CatchQuitSignals();
+    CatchQuitSignals(test.host);
     raise(SIGHUP);
     EXPECT_FALSE(test.host.QuitRequested());
   }

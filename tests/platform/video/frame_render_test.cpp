@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/png_writer.h"
+#include "host/png/png_writer.h"
 #include "platform/video/video.h"
 #include "support/png_reading.h"
 

@@ -9,7 +9,7 @@
 #include "platform/bios/keyboard.h"
 #include "platform/mouse/host_mouse.h"
 
-namespace talven::host {
+namespace talven::app {
 
 // Keys, typed text and mouse actions for a batch run, each at a frame number.
 //
@@ -55,4 +55,4 @@ class InputScript {
 // Looks up a key name of the script format: fills an action, or returns false.
 bool ParseKeyName(std::string_view name, InputScript::Action& action);
 
-}  // namespace talven::host
+}  // namespace talven::app

@@ -1,4 +1,4 @@
-#include "platform/video/display_fit.h"
+#include "host/sdl/display_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "host/headless/input_script.h"
+#include "app/input_script.h"
 
 #include <gtest/gtest.h>
 
 #include "support/test_machine.h"
 
-namespace talven::host {
+namespace talven::app {
 namespace {
 
 std::vector<int> Drain(platform::Keyboard& keyboard) {
@@ -115,4 +115,4 @@ TEST(InputScriptTest, BadLineIsQuotedShortAndPrintable) {
 }
 
 }  // namespace
-}  // namespace talven::host
+}  // namespace talven::app

@@ -1,4 +1,4 @@
-#include "host/headless/input_script.h"
+#include "app/input_script.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "platform/bios/bios_key_mapping.h"
 #include "text/quoted_text.h"
 
-namespace talven::host {
+namespace talven::app {
 
 namespace {
 
@@ -226,4 +226,4 @@ void InputScript::DeliverThrough(int frame, platform::Keyboard& keyboard, platfo
   }
 }
 
-}  // namespace talven::host
+}  // namespace talven::app

@@ -1,4 +1,4 @@
-#include "platform/time/real_time_base.h"
+#include "host/clock/real_time_base.h"
 
 #include <ctime>
 #include <thread>

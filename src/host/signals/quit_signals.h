@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/host_link/host_link.h"
+
 namespace talven::platform {
 
 // SIGINT, SIGTERM and SIGHUP, caught for as long as this lives. The first one is a quit request of the
@@ -13,18 +15,21 @@ namespace talven::platform {
 // A handler can reach nothing but process-wide state, so the signal seen is kept in one lock-free
 // atomic at file scope, the one global this needs. Everything else (the handlers that were in place
 // before) belongs to this object, which puts them back when it goes.
-class QuitSignals {
+class QuitSignals final : public QuitSource {
  public:
   QuitSignals();
-  ~QuitSignals();
+  ~QuitSignals() override;
   QuitSignals(const QuitSignals&) = delete;
   QuitSignals& operator=(const QuitSignals&) = delete;
 
-  bool Received() const;
+  bool Received() const override;
 
  private:
   static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
   std::array<struct sigaction, kSignals.size()> previous_{};
 };
+
+// From now on the quit signals are quit requests of the host (the programs; never tests).
+void CatchQuitSignals(HostLink& host);
 
 }  // namespace talven::platform

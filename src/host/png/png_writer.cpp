@@ -1,4 +1,4 @@
-#include "platform/video/png_writer.h"
+#include "host/png/png_writer.h"
 
 #include <png.h>
 

@@ -1,6 +1,7 @@
-#include "platform/host_link/quit_signals.h"
+#include "host/signals/quit_signals.h"
 
 #include <atomic>
+#include <memory>
 
 namespace talven::platform {
 
@@ -48,5 +49,7 @@ QuitSignals::~QuitSignals() {
 }
 
 bool QuitSignals::Received() const { return caught_signal.load() != 0; }
+
+void CatchQuitSignals(HostLink& host) { host.TakeQuitRequestsFrom(std::make_unique<QuitSignals>()); }
 
 }  // namespace talven::platform
