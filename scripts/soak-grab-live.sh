@@ -149,8 +149,13 @@ end_at=$(date +%s%N)
 talven_pid=""
 wait "$reader_pid" || true
 reader_pid=""
+# Whatever of the upload is still there a second later, bar a zombie waiting for whoever adopted it.
+sleep 1
 left=""
-for pid in "$hung_pid" "$hung_child"; do kill -0 "$pid" 2>/dev/null && left="$left $pid"; done
+for pid in "$hung_pid" "$hung_child"; do
+  state=$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2>/dev/null || true)
+  [ -n "$state" ] && [ "$state" != Z ] && left="$left $pid"
+done
 
 "$python" - "$work" "$status" "$(((end_at - term_at) / 1000000))" "$first_second" "$last_second" "$restarts" "$left" <<'PY'
 import os, re, sys

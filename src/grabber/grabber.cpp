@@ -52,7 +52,11 @@ void Grabber::FrameEnded() {
 }
 
 void Grabber::Finish() {
-  if (runner_) runner_->Finish();
+  if (!runner_) return;
+  const bool sparing = runner_->RunningArgument().has_value() || runner_->Waiting().has_value();
+  runner_->Finish();
+  // A picture beyond the number kept that was spared for the run goes now that the run is over.
+  if (sparing && last_due_) RemoveSurplus(PlanPruning(*last_due_, last_written_).surplus, last_written_);
 }
 
 bool Grabber::Write(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
@@ -115,6 +119,8 @@ void Grabber::Grab(UtcMicros due, UtcMicros now) {
   // The older files stay as they were when the picture itself cannot be written: the page then
   // goes on showing the older picture, and says so once it is two periods old.
   if (!Write(path, png)) return;
+  last_due_ = due;
+  last_written_ = name;
   if (Write(settings_.directory / kLatestName, png)) latest_shows_ = name;
   // The page links the pictures that stay; those beyond the number kept go once it is written, so
   // that neither the old page nor the new one shows a picture that is gone.
@@ -127,8 +133,9 @@ void Grabber::Grab(UtcMicros due, UtcMicros now) {
                              settings_.every_minutes,
                              std::move(pruning.staying)};
   if (Write(settings_.directory / kIndexName, Bytes(IndexPage(facts)))) page_shows_ = name;
-  RemoveSurplus(pruning.surplus, name);
+  // Handed on first, so that a picture it drops from waiting goes with the surplus.
   if (runner_) runner_->Start(path.string());
+  RemoveSurplus(pruning.surplus, name);
 }
 
 }  // namespace talven::grabber

@@ -30,7 +30,8 @@ class Grabber {
   // At the end of every frame: takes the picture that is due, if one is, and looks in on the run
   // of the program.
   void FrameEnded();
-  // When the program ends: stops the run still going (within the grace) and drops the waiting one.
+  // When the program ends: stops the run still going (within the grace) and drops the waiting one;
+  // a picture beyond the number kept that was spared for them goes.
   void Finish();
 
   // The stamp written into a picture taken at `time`: "Mar 1 2024 1010Z".
@@ -60,8 +61,10 @@ class Grabber {
   GrabSchedule schedule_;
   GrabPicture picture_;
   std::optional<ProgramRunner> runner_;
-  std::string latest_shows_;  // the picture latest.png holds, as far as this program knows
-  std::string page_shows_;    // the picture index.html shows
+  std::string latest_shows_;           // the picture latest.png holds, as far as this program knows
+  std::string page_shows_;             // the picture index.html shows
+  std::optional<UtcMicros> last_due_;  // the time of the newest picture written
+  std::string last_written_;           // its name
   bool strangers_reported_ = false;
 };
 

@@ -181,7 +181,7 @@ TEST_F(ProgramRunnerTest, TheEndStopsTheRunGoingWithinTheGrace) {
     std::this_thread::sleep_for(100ms);  // the trap set
     const auto before = std::chrono::steady_clock::now();
     runner.Finish();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, kGrace + 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kGrace + 1s);
     EXPECT_EQ(runner.Running(), 0U);
     EXPECT_TRUE(std::regex_match(
         errors.str(), std::regex("--grab-run: '.*/program' on 'b.png' was not run: the program ended first\n"

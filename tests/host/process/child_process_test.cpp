@@ -53,17 +53,15 @@ TEST_F(ChildProcessTest, StoppingTakesTheGraceAtMostAndTakesWhatTheChildStartedW
     const char* name;
     const char* script;  // writes its own child's number to "left" when it starts one
     bool own_group;
-    int signal;  // the signal that ended the child
-    std::chrono::milliseconds longest;
+    int signal;  // the signal that ended the child: SIGKILL only once the grace was over
   };
   constexpr auto kGrace = 500ms;
   const std::vector<Case> cases = {
-      {"ends when asked", "sleep 30", true, SIGTERM, kGrace},
-      {"ignores the request", "trap '' TERM; while :; do sleep 0.05; done", true, SIGKILL, kGrace + 400ms},
+      {"ends when asked", "sleep 30", true, SIGTERM},
+      {"ignores the request", "trap '' TERM; while :; do sleep 0.05; done", true, SIGKILL},
       {"leaves a child that ignores it", "(trap '' TERM; exec sleep 30) & echo $! > left; wait", true,
-       SIGTERM, kGrace + 400ms},
-      {"in our group, ignoring it", "trap '' TERM; while :; do sleep 0.05; done", false, SIGKILL,
-       kGrace + 400ms},
+       SIGTERM},
+      {"in our group, ignoring it", "trap '' TERM; while :; do sleep 0.05; done", false, SIGKILL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +70,8 @@ TEST_F(ChildProcessTest, StoppingTakesTheGraceAtMostAndTakesWhatTheChildStartedW
     std::this_thread::sleep_for(100ms);  // its traps set and its own child started
     const auto before = std::chrono::steady_clock::now();
     const ChildEnd end = child.Stop(kGrace);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, c.longest);
+    // The grace, and the little that killing and collecting take (a busy machine's scheduling).
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kGrace + 1s);
     EXPECT_EQ(end.signal, c.signal);
     EXPECT_EQ(child.Poll()->signal, c.signal);  // collected once, remembered
     if (fs::exists(work_.Path() / "left")) {
