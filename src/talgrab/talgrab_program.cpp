@@ -2,6 +2,7 @@
 
 #include "station/analysis_plan.h"
 #include "talgrab/batch_run.h"
+#include "talgrab/directory_claim.h"
 #include "talgrab/live_run.h"
 #include "talgrab/messages.h"
 #include "talgrab/options_file_lines.h"
@@ -52,6 +53,12 @@ int TalgrabMain(const std::vector<std::string>& arguments, const TalgrabEnvironm
     return kExitRefused;
   }
   const TalgrabSettings& settings = *check.settings;
+  std::string refusal;
+  const std::unique_ptr<DirectoryClaim> claim = DirectoryClaim::Take(settings.files.directory, refusal);
+  if (!claim) {
+    Say(errors, refusal);
+    return kExitRefused;
+  }
   if (settings.start_utc_us) {
     std::string why;
     std::unique_ptr<RecordingReader> recording = RecordingReader::Open(settings.input.name, why);

@@ -5,6 +5,7 @@
 #include "station/analysis_plan.h"
 #include "station/period_picture.h"
 #include "support/scratch_directory.h"
+#include "talgrab/directory_claim.h"
 #include "talgrab/station_recordings.h"
 #include "talgrab/talgrab_settings.h"
 
@@ -153,6 +154,16 @@ TEST_F(TalgrabBatchTest, BadValuesAreRefusedBeforeTheStartWithOneLine) {
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << shown << ": " << run.errors;
     EXPECT_NE(run.errors.find(refused.says), std::string::npos) << shown << ": " << run.errors;
   }
+  // A directory another grabber holds.
+  {
+    std::string refusal;
+    const auto claim = DirectoryClaim::Take(pictures_, refusal);
+    ASSERT_TRUE(claim) << refusal;
+    const TalgrabRun run = Batch({});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.errors, "talgrab: '" + pictures_.string() + "' is in use by another grabber\n");
+  }
+  std::filesystem::remove(pictures_ / ".grabber.lock");
   // A recording needs its time; nothing was written for any of them.
   EXPECT_EQ(RunTalgrab({"--input", a_file, "--dir", pictures_.string()}).exit_code, 2);
   EXPECT_TRUE(std::filesystem::is_empty(pictures_));
