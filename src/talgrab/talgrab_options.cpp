@@ -28,6 +28,7 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
       {"--format", [](TalgrabOptions& o, const std::string& v) { o.format = v; }},
       {"--quality", [](TalgrabOptions& o, const std::string& v) { o.quality = v; }},
       {"--stack", [](TalgrabOptions& o, const std::string& v) { o.stack = v; }},
+      {"--options-file", [](TalgrabOptions& o, const std::string& v) { o.options_file = v; }},
   };
   return options;
 }
@@ -93,6 +94,7 @@ Pictures:
   --run PROGRAM      run PROGRAM with each new picture's path (an upload)
   --stack N          also write stack.png (or .jpg): the mean power of the last N periods
 Other:
+  --options-file FILE  read FILE instead of the usual options file
   --no-options-file  read no options file
   --help, --version
 Options are read first from $XDG_CONFIG_HOME/talven/talgrab.options (one option a line, as on

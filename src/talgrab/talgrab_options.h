@@ -25,6 +25,7 @@ struct TalgrabOptions {
   std::optional<std::string> format;
   std::optional<std::string> quality;
   std::optional<std::string> stack;
+  std::optional<std::string> options_file;  // instead of the usual one (a service's instance)
   bool no_options_file = false;
   bool help = false;
   bool version = false;

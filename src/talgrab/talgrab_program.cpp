@@ -27,6 +27,11 @@ int TalgrabMain(const std::vector<std::string>& arguments, const TalgrabEnvironm
   const std::filesystem::path options_path =
       TalgrabOptionsPath(environment.xdg_config_home, environment.home);
   OptionsFileLines file_lines;
+  std::error_code missing;
+  if (command_line.options->options_file && !std::filesystem::exists(options_path, missing)) {
+    Say(errors, "--options-file: cannot read " + options_path.string() + ": no such file");
+    return kExitRefused;
+  }
   if (!command_line.options->no_options_file)
     file_lines = ReadOptionsFileLines(options_path, environment.home);
   if (!file_lines.error.empty()) {
