@@ -14,8 +14,8 @@ namespace talven::host {
 namespace {
 constexpr const char* kClientName = "talgrab";
 constexpr const char* kStreamName = "station capture";
-// A tenth of a second a fragment: the station draws a column a second, so a shorter wait buys nothing
-// and each packet costs a wake-up.
+// A tenth of a second a fragment, and the event thread paced to read no more often: the station draws
+// a column a second, so a shorter wait buys nothing and each wake-up costs.
 constexpr double kFragmentSeconds = 0.1;
 }  // namespace
 
@@ -97,9 +97,9 @@ bool PulseFloatCapture::Lost() const {
 
 void PulseFloatCapture::OnReadable(pa_stream* stream, size_t /*bytes*/, void* user_data) {
   auto* self = static_cast<PulseFloatCapture*>(user_data);
-  const int64_t arrival_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
+  const auto now = std::chrono::steady_clock::now();
+  const int64_t arrival_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
   const void* data = nullptr;
   size_t length = 0;
   while (pa_stream_peek(stream, &data, &length) == 0 && length > 0) {
@@ -111,6 +111,10 @@ void PulseFloatCapture::OnReadable(pa_stream* stream, size_t /*bytes*/, void* us
     }
     pa_stream_drop(stream);
   }
+  // Whatever pace another client sets the source to (a packet every few milliseconds), the thread
+  // looks again only a fragment from now and reads what came meanwhile in one go.
+  self->connection_->PaceUntil(now + std::chrono::duration_cast<PulseConnection::Clock::duration>(
+                                         std::chrono::duration<double>(kFragmentSeconds)));
 }
 
 void PulseFloatCapture::OnStreamState(pa_stream* stream, void* user_data) {

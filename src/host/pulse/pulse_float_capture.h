@@ -13,10 +13,10 @@ namespace talven::host {
 class PulseConnection;
 
 // A record stream of the pulse server at full resolution for the station program: 32-bit float, mono,
-// at the rate asked (the server converts), in fragments of about a tenth of a second, so that the
-// event thread wakes ten times a second. Each packet is handed, on the event thread, to the receiver
-// with the steady clock's time of its arrival; a hole in the stream comes as an empty span with the
-// number of samples missed.
+// at the rate asked (the server converts), read ten times a second whatever pace the server sends
+// at (the connection's pacing), so that the event thread wakes ten times a second. Each packet is handed, on
+// the event thread, to the receiver with the steady clock's time of its arrival; a hole in the stream comes
+// as an empty span with the number of samples missed.
 class PulseFloatCapture {
  public:
   using Receiver =
