@@ -10,13 +10,9 @@
 
 namespace talven::talgrab {
 
-StateKeeping::StateKeeping(std::filesystem::path directory, const station::AnalysisPlan& plan,
+StateKeeping::StateKeeping(const std::filesystem::path& directory, const station::AnalysisPlan& plan,
                            int64_t period_us, grabber::FileWriter& writer, std::ostream& errors)
-    : path_(std::move(directory) / kStateName),
-      plan_(plan),
-      period_us_(period_us),
-      writer_(writer),
-      errors_(errors) {}
+    : path_(directory / kStateName), plan_(plan), period_us_(period_us), writer_(writer), errors_(errors) {}
 
 void StateKeeping::TakeUp(station::PeriodAssembly& assembly, int64_t now_utc_us,
                           const std::function<void(const station::PeriodGrid&)>& publish_ended) {

@@ -18,7 +18,7 @@ class StateKeeping {
  public:
   static constexpr std::string_view kStateName = ".talgrab-state";
 
-  StateKeeping(std::filesystem::path directory, const station::AnalysisPlan& plan, int64_t period_us,
+  StateKeeping(const std::filesystem::path& directory, const station::AnalysisPlan& plan, int64_t period_us,
                grabber::FileWriter& writer, std::ostream& errors);
 
   void TakeUp(station::PeriodAssembly& assembly, int64_t now_utc_us,

@@ -68,6 +68,7 @@ TEST(TalgrabStackTest, WeakRepeatingSignalStandsOutInTheStack) {
   const int carrier_row = static_cast<int>(std::lround(kCarrierHz / plan.bin_hz)) - plan.first_bin;
   // One picture's, as the middle of the six: each alone is a draw of the noise.
   std::vector<double> singles;
+  singles.reserve(periods.size());
   for (const station::PeriodGrid& grid : periods) singles.push_back(RowSnr(grid, carrier_row));
   std::sort(singles.begin(), singles.end());
   const double single = (singles[2] + singles[3]) / 2.0;
