@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_file_source.h"
-#include "platform/audio/rate_converter.h"
+#include "audio/audio_file_source.h"
+#include "audio/rate_converter.h"
 
 namespace {
 

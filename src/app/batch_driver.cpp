@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/text/quoted_text.h"
 #include "platform/video/png_writer.h"
+#include "text/quoted_text.h"
 
 namespace talven::app {
 

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "platform/dos/dos_errors.h"
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 #include "viewer/viewer_program.h"
 
 namespace talven::app {

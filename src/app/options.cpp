@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace talven::app {
 

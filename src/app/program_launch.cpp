@@ -11,7 +11,7 @@
 #include "app/user_directories.h"
 #include "core/main_program.h"
 #include "grabber/grabber.h"
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 #include "viewer/dos_viewer_files.h"
 #include "viewer/viewer_program.h"
 

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "app/options.h"
-#include "platform/audio/audio_input_option.h"
+#include "audio/audio_input_option.h"
 #include "platform/host_link/host_link.h"
 #include "platform/machine/machine.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace talven::app {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace talven::grabber {
 

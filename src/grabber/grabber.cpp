@@ -6,7 +6,7 @@
 #include "export/image_save.h"
 #include "grabber/index_page.h"
 #include "grabber/picture_names.h"
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace talven::grabber {
 

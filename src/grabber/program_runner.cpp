@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 // The capture running on the emulated sound card and DMA controller, on stepped time.
 #include <gtest/gtest.h>
 
+#include "audio/audio_source.h"
 #include "capture/dma_capture.h"
-#include "platform/audio/audio_source.h"
 #include "support/capture_rig.h"
 
 namespace talven::capture {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio/audio_generators.h"
+#include "audio/audio_generators.h"
 #include "support/capture_rig.h"
 #include "support/recording_port_io.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
-#include "platform/audio/audio_generators.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"
 #include "support/test_child.h"

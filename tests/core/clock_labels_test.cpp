@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
 #include "host/headless/headless_host.h"
-#include "platform/audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
-#include "platform/audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/throwing_exit.h"
 #include "support/watched_host.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
 #include "core/test_tone.h"
 #include "core/utilities_menu.h"
@@ -16,7 +17,6 @@
 #include "display/screen_layout.h"
 #include "display/waterfall_paging.h"
 #include "host/headless/input_script.h"
-#include "platform/audio/audio_generators.h"
 #include "pointer/pointer.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/audio/audio_generators.h"
+#include "audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/test_machine.h"
 #include "support/tone_columns.h"

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/batch_driver.h"
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
 #include "host/headless/input_script.h"
-#include "platform/audio/audio_generators.h"
 #include "support/test_machine.h"
 #include "support/tone_columns.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
-#include "platform/audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/test_machine.h"
 

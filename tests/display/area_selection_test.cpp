@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/batch_driver.h"
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
 #include "host/headless/input_script.h"
-#include "platform/audio/audio_generators.h"
 #include "support/scripted_frames.h"
 #include "support/silent_ring.h"
 #include "support/test_machine.h"

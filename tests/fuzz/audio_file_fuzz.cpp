@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/audio_file_source.h"
+#include "audio/audio_file_source.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/audio/audio_input_option.h"
-#include "platform/text/quoted_text.h"
+#include "audio/audio_input_option.h"
+#include "text/quoted_text.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
-#include "platform/audio/audio_generators.h"
 #include "platform/dos/dos_names.h"
 #include "support/scratch_directory.h"
 #include "support/scripted_frames.h"

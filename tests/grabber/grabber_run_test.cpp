@@ -13,11 +13,11 @@
 
 #include "app/options.h"
 #include "app/program_launch.h"
+#include "audio/audio_generators.h"
 #include "core/main_program.h"
 #include "grabber/grabber.h"
 #include "grabber/picture_names.h"
 #include "host/headless/headless_host.h"
-#include "platform/audio/audio_generators.h"
 #include "platform/video/frame_render.h"
 #include "support/png_reading.h"
 #include "support/scratch_directory.h"

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <span>
 
-#include "platform/audio/audio_generators.h"
+#include "audio/audio_generators.h"
 
 namespace talven::testing {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/bios/bios_key_mapping.h"
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace talven::host {
 

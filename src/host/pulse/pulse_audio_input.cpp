@@ -9,10 +9,10 @@
 #include <cstring>
 #include <thread>
 
+#include "audio/audio_live_source.h"
 #include "host/pulse/pulse_connection.h"
 #include "host/pulse/pulse_source_names.h"
 #include "host/pulse/pulse_source_query.h"
-#include "platform/audio/audio_live_source.h"
 
 namespace talven::host {
 

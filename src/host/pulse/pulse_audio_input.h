@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/audio_input_option.h"
-#include "platform/audio/audio_source.h"
+#include "audio/audio_input_option.h"
+#include "audio/audio_source.h"
 
 namespace talven::host {
 

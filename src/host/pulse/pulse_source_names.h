@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/audio_input_option.h"
+#include "audio/audio_input_option.h"
 
 namespace talven::host {
 

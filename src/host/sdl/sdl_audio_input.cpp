@@ -6,8 +6,8 @@
 #include <span>
 #include <thread>
 
+#include "audio/audio_live_source.h"
 #include "host/sdl/sdl_audio_start.h"
-#include "platform/audio/audio_live_source.h"
 
 namespace talven::host {
 

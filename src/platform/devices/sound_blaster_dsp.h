@@ -3,7 +3,7 @@
 #include <deque>
 #include <memory>
 
-#include "platform/audio/audio_source.h"
+#include "audio/audio_source.h"
 #include "platform/devices/dma_controller.h"
 #include "platform/devices/dma_device.h"
 #include "platform/devices/port_bus.h"

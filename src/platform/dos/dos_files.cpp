@@ -14,7 +14,7 @@
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_path_map.h"
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace talven::platform {
 

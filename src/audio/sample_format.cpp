@@ -1,8 +1,8 @@
-#include "platform/audio/sample_format.h"
+#include "audio/sample_format.h"
 
 #include <algorithm>
 
-#include "platform/audio/audio_source.h"
+#include "audio/audio_source.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

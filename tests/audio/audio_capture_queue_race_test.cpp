@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/audio_capture_queue.h"
+#include "audio/audio_capture_queue.h"
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)

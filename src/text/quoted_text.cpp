@@ -1,4 +1,4 @@
-#include "platform/text/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace talven::platform {
 

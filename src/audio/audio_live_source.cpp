@@ -1,4 +1,4 @@
-#include "platform/audio/audio_live_source.h"
+#include "audio/audio_live_source.h"
 
 #include <algorithm>
 #include <chrono>

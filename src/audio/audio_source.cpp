@@ -1,4 +1,4 @@
-#include "platform/audio/audio_source.h"
+#include "audio/audio_source.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/audio/audio_capture_queue.h"
+#include "audio/audio_capture_queue.h"
 
 #include <algorithm>
 #include <bit>

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audio_live_source.h"
 #include "capture/dma_capture.h"
-#include "platform/audio/audio_live_source.h"
 #include "platform/machine/machine.h"
 #include "support/capture_rig.h"
 #include "support/fast_host.h"

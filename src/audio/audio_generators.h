@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_source.h"
+#include "audio/audio_source.h"
 
 namespace talven::platform {
 

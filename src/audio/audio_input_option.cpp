@@ -1,13 +1,13 @@
-#include "platform/audio/audio_input_option.h"
+#include "audio/audio_input_option.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
 
-#include "platform/audio/audio_file_source.h"
-#include "platform/audio/audio_generators.h"
-#include "platform/text/quoted_text.h"
+#include "audio/audio_file_source.h"
+#include "audio/audio_generators.h"
+#include "text/quoted_text.h"
 
 namespace talven::platform {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/audio/audio_capture_queue.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/sample_clock.h"
+#include "audio/audio_capture_queue.h"
+#include "audio/audio_source.h"
+#include "audio/sample_clock.h"
 
 namespace talven::platform {
 

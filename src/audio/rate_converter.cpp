@@ -1,4 +1,4 @@
-#include "platform/audio/rate_converter.h"
+#include "audio/rate_converter.h"
 
 #include <algorithm>
 #include <cmath>

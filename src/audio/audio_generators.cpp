@@ -1,4 +1,4 @@
-#include "platform/audio/audio_generators.h"
+#include "audio/audio_generators.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_source.h"
-#include "platform/audio/rate_converter.h"
+#include "audio/audio_source.h"
+#include "audio/rate_converter.h"
 
 typedef struct sf_private_tag SNDFILE;
 

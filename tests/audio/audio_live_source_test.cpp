@@ -1,6 +1,6 @@
 // Live input through the emulated card: a simulated device thread delivers buffers of awkward sizes
 // with jittery arrival times on stepped time.
-#include "platform/audio/audio_live_source.h"
+#include "audio/audio_live_source.h"
 
 #include <gtest/gtest.h>
 

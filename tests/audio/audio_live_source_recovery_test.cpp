@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_live_source.h"
 #include "capture/dma_capture.h"
-#include "platform/audio/audio_live_source.h"
 #include "support/capture_rig.h"
 
 namespace talven::platform {

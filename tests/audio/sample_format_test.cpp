@@ -1,4 +1,4 @@
-#include "platform/audio/sample_format.h"
+#include "audio/sample_format.h"
 
 #include <gtest/gtest.h>
 

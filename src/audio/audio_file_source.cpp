@@ -1,4 +1,4 @@
-#include "platform/audio/audio_file_source.h"
+#include "audio/audio_file_source.h"
 
 #include <sndfile.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/audio/sample_format.h"
+#include "audio/sample_format.h"
 
 namespace talven::platform {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/audio_source.h"
+#include "audio/audio_source.h"
 
 namespace talven::platform {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_file_source.h"
-#include "platform/audio/audio_generators.h"
-#include "platform/audio/audio_input_option.h"
+#include "audio/audio_file_source.h"
+#include "audio/audio_generators.h"
+#include "audio/audio_input_option.h"
 
 namespace talven::platform {
 namespace {

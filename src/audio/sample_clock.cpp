@@ -1,4 +1,4 @@
-#include "platform/audio/sample_clock.h"
+#include "audio/sample_clock.h"
 
 #include <algorithm>
 #include <cmath>
