@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/audio/rate_converter.h"
+#include "audio/rate_converter.h"
 #include "station/analysis_plan.h"
 #include "station/windowed_spectrum.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/pulse/pulse_float_capture.h"
-#include "platform/audio/audio_input_option.h"
+#include "audio/audio_input_option.h"
 
 namespace talven::talgrab {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "grabber/grab_settings.h"
-#include "platform/audio/audio_input_option.h"
+#include "audio/audio_input_option.h"
 #include "station/analysis_plan.h"
 #include "station/image_files.h"
 #include "station/period_picture.h"

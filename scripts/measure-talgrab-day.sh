@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The station's memory over a day of virtual time: a 24-hour recording (12 kHz, a keyed tone in
+# noise) through talgrab at the defaults with --keep 144 and --stack 6, its resident memory sampled
+# every half second; prints the memory after the first hour, the most seen, and at the end, with the
+# pictures made and the CPU time. The recording takes about 2 GB in a scratch directory.
+# Usage: scripts/measure-talgrab-day.sh [path/to/talgrab]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+talgrab="${1:-$root/build/talgrab}"
+work=$(mktemp -d /tmp/measure-talgrab-day.XXXXXX)
+talgrab_pid=""
+cleanup() {
+  [ -n "$talgrab_pid" ] && kill "$talgrab_pid" 2>/dev/null && wait "$talgrab_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM
+sox -n -r 12000 -c 1 -b 16 "$work/day.wav" synth 86400 sine 1150 whitenoise remix - vol 0.05 2>/dev/null
+mkdir "$work/pictures"
+TIMEFORMAT="%U %S"
+start=$(date +%s)
+"$talgrab" --no-options-file --input "$work/day.wav" --start "2026-03-01 00:00:00" --dir "$work/pictures" \
+  --keep 144 --stack 6 &
+talgrab_pid=$!
+: >"$work/rss"
+while kill -0 "$talgrab_pid" 2>/dev/null; do
+  awk '/VmRSS/ {print $2}' "/proc/$talgrab_pid/status" >>"$work/rss" 2>/dev/null || true
+  sleep 0.5
+done
+wait "$talgrab_pid"
+talgrab_pid=""
+seconds=$(($(date +%s) - start))
+samples=$(wc -l <"$work/rss")
+echo "a day of 12 kHz audio in ${seconds} s: $(find "$work/pictures" -name '*Z.png' | wc -l) pictures kept;" \
+  "RSS (kB) at a twenty-fourth of the run $(sed -n "$((samples / 24 + 1))p" "$work/rss")," \
+  "the most $(sort -n "$work/rss" | tail -1), the last $(grep . "$work/rss" | tail -1) (${samples} samples)"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
