@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/pulse/pulse_float_capture.h"
 #include "audio/audio_input_option.h"
+#include "host/pulse/pulse_float_capture.h"
 
 namespace talven::talgrab {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "grabber/grab_settings.h"
 #include "audio/audio_input_option.h"
+#include "grabber/grab_settings.h"
 #include "station/analysis_plan.h"
 #include "station/image_files.h"
 #include "station/period_picture.h"

@@ -17,6 +17,9 @@ constexpr const char* kStreamName = "station capture";
 // A tenth of a second a fragment, and the event thread paced to read no more often: the station draws
 // a column a second, so a shorter wait buys nothing and each wake-up costs.
 constexpr double kFragmentSeconds = 0.1;
+// Reads count as caught up with the server while what came in lags the clock by less than this: the
+// first packet's own length and the server's jitter.
+constexpr double kCaughtUpSeconds = 0.05;
 }  // namespace
 
 PulseFloatCapture::PulseFloatCapture() = default;
@@ -27,6 +30,9 @@ bool PulseFloatCapture::Open(const std::string& device_name, double rate_hz, Rec
                              std::string& why) {
   Close();
   receiver_ = std::move(receiver);
+  rate_hz_ = rate_hz;
+  first_arrival_us_ = -1;
+  received_ = 0;
   stream_failed_.store(false, std::memory_order_release);
   connection_ = std::make_unique<PulseConnection>();
   if (!connection_->Connect(kClientName, why)) {
@@ -104,6 +110,7 @@ void PulseFloatCapture::OnReadable(pa_stream* stream, size_t /*bytes*/, void* us
   size_t length = 0;
   while (pa_stream_peek(stream, &data, &length) == 0 && length > 0) {
     const size_t count = length / sizeof(float);
+    self->received_ += static_cast<int64_t>(count);
     if (data != nullptr) {
       self->receiver_(std::span<const float>(static_cast<const float*>(data), count), 0, arrival_us);
     } else {
@@ -112,9 +119,16 @@ void PulseFloatCapture::OnReadable(pa_stream* stream, size_t /*bytes*/, void* us
     pa_stream_drop(stream);
   }
   // Whatever pace another client sets the source to (a packet every few milliseconds), the thread
-  // looks again only a fragment from now and reads what came meanwhile in one go.
-  self->connection_->PaceUntil(now + std::chrono::duration_cast<PulseConnection::Clock::duration>(
-                                         std::chrono::duration<double>(kFragmentSeconds)));
+  // looks again only a fragment from now and reads what came meanwhile then, one packet after
+  // another without pacing until it has caught up: a read takes one packet, so pacing every read
+  // would fall behind the server.
+  if (self->first_arrival_us_ < 0) self->first_arrival_us_ = arrival_us;
+  const double behind_s = static_cast<double>(arrival_us - self->first_arrival_us_) / 1e6 -
+                          static_cast<double>(self->received_) / self->rate_hz_;
+  self->connection_->PaceUntil(behind_s < kCaughtUpSeconds
+                                   ? now + std::chrono::duration_cast<PulseConnection::Clock::duration>(
+                                               std::chrono::duration<double>(kFragmentSeconds))
+                                   : PulseConnection::Clock::time_point{});
 }
 
 void PulseFloatCapture::OnStreamState(pa_stream* stream, void* user_data) {

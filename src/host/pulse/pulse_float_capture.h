@@ -43,6 +43,10 @@ class PulseFloatCapture {
   pa_stream* stream_ = nullptr;
   std::atomic<bool> stream_failed_{false};
   Receiver receiver_;
+  // On the event thread: for the pacing, what came since the first packet's arrival.
+  double rate_hz_ = 0.0;
+  int64_t first_arrival_us_ = -1;
+  int64_t received_ = 0;
 };
 
 }  // namespace talven::host
