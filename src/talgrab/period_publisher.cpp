@@ -25,10 +25,15 @@ std::filesystem::path::string_type Stem(const std::string& name) {
 
 PeriodPublisher::PeriodPublisher(const TalgrabSettings& settings, const station::AnalysisPlan& plan,
                                  grabber::FileWriter& writer, std::ostream& errors)
-    : settings_(settings), plan_(plan), writer_(writer), errors_(errors) {
+    : settings_(settings),
+      plan_(plan),
+      writer_(writer),
+      errors_(errors),
+      run_lines_(errors),
+      run_errors_(&run_lines_) {
   if (!settings_.files.run_program.empty())
     runner_.emplace(settings_.files.run_program.string(), std::chrono::minutes(settings_.files.every_minutes),
-                    errors_);
+                    run_errors_);
 }
 
 std::string PeriodPublisher::PictureFileName(int64_t start_utc_us) const {

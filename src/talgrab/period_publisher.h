@@ -10,6 +10,7 @@
 #include "grabber/program_runner.h"
 #include "station/analysis_plan.h"
 #include "station/period_grid.h"
+#include "talgrab/messages.h"
 #include "talgrab/talgrab_settings.h"
 
 namespace talven::talgrab {
@@ -43,6 +44,9 @@ class PeriodPublisher {
   station::AnalysisPlan plan_;
   grabber::FileWriter& writer_;
   std::ostream& errors_;
+  // The runs' lines, as the program's own.
+  SaidLines run_lines_;
+  std::ostream run_errors_;
   std::optional<grabber::ProgramRunner> runner_;
   // The mean power of the last periods, for the stack: one grid each, newest last.
   std::deque<station::PeriodGrid> stacked_;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "station/palettes.h"
+#include "talgrab/messages.h"
 
 namespace talven::talgrab {
 
@@ -29,18 +30,6 @@ std::optional<int> WholeNumber(const std::string& text, int lowest, int highest)
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// The grabber's refusals name talven's options; talgrab's have their own names.
-std::string TalgrabNames(std::string line) {
-  const std::pair<std::string_view, std::string_view> names[] = {
-      {"--grab-every", "--period"}, {"--grab-keep", "--keep"}, {"--grab-run", "--run"}, {"--grab", "--dir"}};
-  for (const auto& [grab_name, own_name] : names) {
-    for (size_t at = line.find(grab_name); at != std::string::npos;
-         at = line.find(grab_name, at + own_name.size()))
-      line.replace(at, grab_name.size(), own_name);
-  }
-  return line;
-}
 
 }  // namespace
 
@@ -158,7 +147,7 @@ SettingsCheck CheckTalgrabOptions(const TalgrabOptions& options) {
   // The directory, period, keep and program as the grabber checks them.
   const grabber::GrabCheck files =
       grabber::CheckGrabOptions({options.directory, options.period, options.keep, options.run});
-  if (!files.settings) return refuse(TalgrabNames(files.refusal.value_or("--dir needs a directory")));
+  if (!files.settings) return refuse(OwnOptionNames(files.refusal.value_or("--dir needs a directory")));
   settings.files = *files.settings;
   return {settings, {}};
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "station/analysis_plan.h"
 #include "station/period_picture.h"
@@ -116,6 +117,35 @@ TEST_F(TalgrabBatchTest, DialMovesTheLabelsNotTheData) {
           << "row " << row << ", column " << column;
     }
   }
+}
+
+// The grabber's files: the newest pictures kept, a stranger named later than the newest left alone,
+// latest.png and the page of the kept pictures, and each picture handed to --run, whose failures are
+// the program's own lines.
+TEST_F(TalgrabBatchTest, PicturesAreKeptPagedAndHandedOn) {
+  directory_.WriteFile("pictures/20300101-0000Z.png", "a stranger");
+  const TalgrabRun run = Batch({"--period", "1", "--keep", "2", "--run", "false"});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures_)) {
+    if (!entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"20260301-1001Z.png", "20260301-1002Z.png", "20300101-0000Z.png",
+                                             "index.html", "latest.png"}));
+  const std::string page = directory_.ReadFile("pictures/index.html");
+  EXPECT_NE(page.find("src=\"20260301-1002Z.png\""), std::string::npos);
+  EXPECT_NE(page.find("href=\"20260301-1001Z.png\""), std::string::npos);
+  EXPECT_EQ(page.find("20260301-1000Z.png"), std::string::npos);
+  EXPECT_EQ(directory_.ReadFile("pictures/latest.png"), directory_.ReadFile("pictures/20260301-1002Z.png"));
+  // One failed run for each of the three pictures, every line the program's.
+  size_t lines = 0;
+  std::istringstream errors(run.errors);
+  for (std::string line; std::getline(errors, line); ++lines) {
+    EXPECT_TRUE(line.starts_with("talgrab: --run: ")) << line;
+    EXPECT_NE(line.find("failed with exit code 1"), std::string::npos) << line;
+  }
+  EXPECT_EQ(lines, 3U) << run.errors;
 }
 
 TEST_F(TalgrabBatchTest, BadValuesAreRefusedBeforeTheStartWithOneLine) {
