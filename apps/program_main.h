@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/options_file.h"
 #include "app/program_launch.h"
+#include "app/program_messages.h"
 #include "app/start_checks.h"
 #include "app/user_directories.h"
 #include "host/headless/headless_host.h"
@@ -46,12 +47,13 @@ inline CaptureBackend ChooseCaptureBackend() {
 }
 
 inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {
+  const app::ProgramMessages messages(name, std::cerr);
   // The options file's lines come first, so that the command line wins.
   const app::UserEnvironment environment = app::UserEnvironment::FromProcess();
   const app::OptionsFileResult kept =
       app::ReadOptionsFile(app::OptionsFilePath(environment), name, environment.home);
   if (!kept.error.empty()) {
-    std::cerr << name << ": " << kept.error << '\n';
+    messages.Line(kept.error);
     return 2;
   }
   std::vector<std::string> arguments(argv, argv + argc);
@@ -59,7 +61,8 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
   arguments.insert(arguments.begin() + 1, kept.arguments.begin(), kept.arguments.end());
   const app::ParseResult parsed = app::ParseOptions(arguments, program == app::Program::kTalview);
   if (!parsed.options) {
-    std::cerr << name << ": " << parsed.error << "\nTry '" << name << " --help'.\n";
+    messages.Line(parsed.error);
+    std::cerr << "Try '" << name << " --help'.\n";
     return 2;
   }
   const app::Options& options = *parsed.options;
@@ -94,12 +97,12 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
   host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen, clock_zone});
   sdl.CatchQuitSignals();
   app::HostSetup setup{sdl,
-                       [&sdl, name](platform::Machine& machine) {
+                       [&sdl, &messages](platform::Machine& machine) {
                          sdl.Attach(machine);
                          std::string error;
                          if (!sdl.Open(&error)) {
                            // The program ends at its first drawing, as on a PC without a display.
-                           std::cerr << name << ": " << error << '\n';
+                           messages.Line(error);
                            machine.Screen().SetGraphicsAvailable(false);
                          }
                        },

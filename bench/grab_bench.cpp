@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,39 +59,46 @@ BENCHMARK(BM_StampedPicture)
     ->Args({kRandom, Surface::kMode640x480})
     ->Unit(benchmark::kMillisecond);
 
-// Every iteration is one frame at which a picture is due: the clock moves on by the period.
+// Every iteration is one frame at which a picture is due: the clock moves on by the period. The third
+// argument is the days of pictures already there: with one, a day's are kept (--grab-keep 144); with
+// more, every picture is kept, as a station without --grab-keep keeps a year of them, which the one
+// reading of the directory lists and the page leaves at its last day.
 void BM_WholeGrab(benchmark::State& state) {
   Screen screen(static_cast<Pattern>(state.range(0)), Surface::kMode640x350);
   talven::testing::ScratchDirectory scratch;
   constexpr int kPeriodMinutes = 10;
-  constexpr int kKept = 144;                                             // a day's pictures
+  constexpr int kPicturesADay = 144;
+  const int present = static_cast<int>(state.range(2)) * kPicturesADay;
+  const int kept = state.range(2) == 1 ? kPicturesADay : 0;              // 0: every picture kept
   grabber::UtcMicros now = 1'709'287'200LL * grabber::kMicrosPerSecond;  // 2024-03-01 10:00:00
-  // A day's pictures already there, for the listing and the pruning.
-  for (int i = 1; i <= kKept; ++i) {
+  // The pictures already there, for the listing and the pruning.
+  for (int i = 1; i <= present; ++i) {
     const std::string name = grabber::PictureName(now - i * kPeriodMinutes * grabber::kMicrosPerMinute);
     scratch.WriteFile(name, "picture");
   }
   grabber::GrabSettings settings;
   settings.directory = scratch.Path();
   settings.every_minutes = kPeriodMinutes;
-  settings.keep = kKept;
+  settings.keep = kept;
   if (state.range(1) != 0) settings.run_program = "/bin/true";
   grabber::AtomicFileWriter disk;
-  std::ostringstream errors;
+  std::string errors;
   grabber::Grabber grab(
-      settings, [&now] { return now; }, screen.video, screen.program_exit, disk, errors);
+      settings, [&now] { return now; }, screen.video, screen.program_exit, disk,
+      [&errors](std::string_view line) { errors += std::string(line) + '\n'; });
   for (auto _ : state) {
     now += kPeriodMinutes * grabber::kMicrosPerMinute;
     grab.FrameEnded();
   }
   grab.Finish();
-  if (!errors.str().empty()) state.SkipWithError(errors.str().c_str());
+  if (!errors.empty()) state.SkipWithError(errors.c_str());
   state.counters["kept"] = static_cast<double>(grabber::KeptPictures(scratch.Path()).size());
 }
 BENCHMARK(BM_WholeGrab)
-    ->Args({kWaterfallLike, 0})
-    ->Args({kRandom, 0})
-    ->Args({kWaterfallLike, 1})
+    ->Args({kWaterfallLike, 0, 1})
+    ->Args({kRandom, 0, 1})
+    ->Args({kWaterfallLike, 1, 1})
+    ->Args({kWaterfallLike, 0, 365})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -7,9 +7,11 @@
 
 #include "app/batch_driver.h"
 #include "app/named_picture_files.h"
+#include "app/program_messages.h"
 #include "app/start_checks.h"
 #include "app/user_directories.h"
 #include "core/main_program.h"
+#include "grabber/directory_lock.h"
 #include "grabber/grabber.h"
 #include "text/quoted_text.h"
 #include "viewer/dos_viewer_files.h"
@@ -24,9 +26,12 @@ constexpr int kOutputFailedExitCode = 1;
 
 std::string_view ProgramName(Program program) { return program == Program::kTalven ? "talven" : "talview"; }
 
+// The program's lines on standard error.
+ProgramMessages Messages(Program program) { return ProgramMessages(ProgramName(program), std::cerr); }
+
 // One line on standard error naming what is wrong, for a value that cannot work.
 int Refuse(Program program, const std::string& line) {
-  std::cerr << ProgramName(program) << ": " << line << '\n';
+  Messages(program).Line(line);
   return kUsageExitCode;
 }
 
@@ -67,8 +72,9 @@ std::optional<std::string> ConnectAudioInput(const Options& options, HostSetup& 
     machine.SoundCard().AttachSource(std::move(opened.source));
   } else {
     // Without a source the card does not answer, and the program says it found none; this says why.
-    std::cerr << "talven: no sound card: " << opened.absent_reason
-              << "; start a sound server, or give --input FILE, tone:HZ or demo\n";
+    Messages(Program::kTalven)
+        .Line("no sound card: " + opened.absent_reason +
+              "; start a sound server, or give --input FILE, tone:HZ or demo");
   }
   return std::nullopt;
 }
@@ -123,6 +129,15 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     return Refuse(program, "--grab: the viewer takes no pictures; give it to talven");
   const grabber::GrabCheck grab = grabber::CheckGrabOptions(options.grab);
   if (grab.refusal) return Refuse(program, *grab.refusal);
+  // One grabber a directory: a second program given it is refused here, before it writes anything.
+  // Holding the lock, the grabber's own temporary files left by a crash are its to remove.
+  std::optional<grabber::DirectoryLock> grab_lock;
+  if (grab.settings) {
+    std::string refusal;
+    grab_lock = grabber::DirectoryLock::Take(grab.settings->directory, refusal);
+    if (!grab_lock) return Refuse(program, "--grab: " + refusal);
+    grabber::RemoveLeftoverTemporaries(grab.settings->directory);
+  }
   std::optional<host::InputScript> script;
   if (!options.script_path.empty()) {
     std::string error;
@@ -132,6 +147,8 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
 
   platform::ProcessExit process_exit;
   platform::Machine machine(setup.host, process_exit, std::cout);
+  const ProgramMessages messages = Messages(program);
+  machine.Files().SetReplacementFailureReport(messages.Writer());
   if (options.ega) machine.Screen().SetLargestGraphicsHeight(platform::Video::kEgaLargestHeight);
   if (options.no_mouse) machine.Mouse().present = false;
   if (!directory.empty()) machine.Files().SetCurrentDirectory(directory);
@@ -155,7 +172,7 @@ int RunProgram(Program program, const Options& options, HostSetup& setup) {
     std::optional<grabber::Grabber> grabbing;
     if (grab.settings)
       grabbing.emplace(*grab.settings, GrabClock(options, machine.Time()), machine.Screen(), machine.Exit(),
-                       grab_files, std::cerr);
+                       grab_files, messages.Writer());
     const platform::ExitProcedure finish_grabbing = machine.Exit().AddExitProcedure([&grabbing] {
       if (grabbing) grabbing->Finish();
     });

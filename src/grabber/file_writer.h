@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace talven::grabber {
 
@@ -14,8 +15,9 @@ class FileWriter {
   virtual int Replace(const std::filesystem::path& path, std::span<const uint8_t> bytes) = 0;
 };
 
-// Writes to a temporary name in the file's own directory, flushes it to the disk and renames it over
-// the name. The temporary name starts with a dot and never looks like a picture's.
+// Writes to a temporary name in the file's own directory (".NAME.PID-N.tmp": it starts with a dot
+// and never looks like a picture's), flushes it to the disk, renames it over the name and flushes
+// the directory, so that the new name survives a power cut as well.
 class AtomicFileWriter final : public FileWriter {
  public:
   int Replace(const std::filesystem::path& path, std::span<const uint8_t> bytes) override;
@@ -23,5 +25,11 @@ class AtomicFileWriter final : public FileWriter {
  private:
   unsigned temporary_count_ = 0;
 };
+
+// Whether a file name is one of AtomicFileWriter's temporary names.
+bool IsTemporaryName(std::string_view name);
+// Removes the temporary files a writer that crashed left in the directory, and only those; call it
+// holding the directory's lock (DirectoryLock), so that no other writer's file goes. How many went.
+int RemoveLeftoverTemporaries(const std::filesystem::path& directory);
 
 }  // namespace talven::grabber

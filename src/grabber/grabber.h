@@ -1,15 +1,16 @@
 #pragma once
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "grabber/file_writer.h"
 #include "grabber/grab_picture.h"
 #include "grabber/grab_schedule.h"
 #include "grabber/grab_settings.h"
 #include "grabber/program_runner.h"
+#include "grabber/report_line.h"
 #include "grabber/utc_time.h"
 #include "platform/host_link/program_exit.h"
 #include "platform/video/video.h"
@@ -19,17 +20,17 @@ namespace talven::grabber {
 // The unattended grabber: at every multiple of the period in UTC it saves the visible screen, with
 // its time stamped on the picture only, as DIR/YYYYMMDD-HHMMZ.png and DIR/latest.png, keeps the
 // newest pictures, rewrites DIR/index.html and hands the picture to the program given. A file that
-// cannot be written is one line on the error stream; the older files stay as they were and the next
-// picture tries again.
+// cannot be written is one line; the older files stay as they were and the next picture tries again.
+// The caller holds the directory's lock (DirectoryLock) for as long as the grabber lives.
 class Grabber {
  public:
   Grabber(const GrabSettings& settings, UtcClock clock, const platform::Video& screen,
-          platform::ProgramExit& program_exit, FileWriter& writer, std::ostream& errors);
+          platform::ProgramExit& program_exit, FileWriter& writer, ReportLine report);
 
-  // At the end of every frame: takes the picture that is due, if one is, and looks in on the runs
+  // At the end of every frame: takes the picture that is due, if one is, and looks in on the run
   // of the program.
   void FrameEnded();
-  // When the program ends: waits for the runs still going, each until its time limit at most.
+  // When the program ends: stops the run still going (within the grace) and drops the waiting one.
   void Finish();
 
   // The stamp written into a picture taken at `time`: "Mar 1 2024 1010Z".
@@ -38,17 +39,30 @@ class Grabber {
  private:
   void Grab(UtcMicros due, UtcMicros now);
   bool Write(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-  // Removes the oldest pictures beyond the number kept; returns the names that stay, newest first.
-  std::vector<std::string> Prune();
+  // The pictures of one reading of the directory: those that stay (newest first, the number kept)
+  // and the older ones beyond it. Pictures named later than `due` are another clock's: in neither
+  // list, so left alone and off the page, and reported once.
+  struct Pruning {
+    std::vector<std::string> staying;
+    std::vector<std::string> surplus;
+  };
+  Pruning PlanPruning(UtcMicros due, const std::string& written);
+  // Removes the surplus but never the picture just written, the one latest.png or the page shows,
+  // nor one handed to the program.
+  void RemoveSurplus(const std::vector<std::string>& surplus, const std::string& written);
+  bool Protected(const std::string& name, const std::string& written) const;
 
   GrabSettings settings_;
   UtcClock clock_;
   const platform::Video& screen_;
   FileWriter& writer_;
-  std::ostream& errors_;
+  ReportLine report_;
   GrabSchedule schedule_;
   GrabPicture picture_;
   std::optional<ProgramRunner> runner_;
+  std::string latest_shows_;  // the picture latest.png holds, as far as this program knows
+  std::string page_shows_;    // the picture index.html shows
+  bool strangers_reported_ = false;
 };
 
 }  // namespace talven::grabber

@@ -42,6 +42,33 @@ constexpr std::string_view kScript = R"(<script>
 
 }  // namespace
 
+std::string EscapeHtml(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 std::string IndexPage(const IndexPageFacts& facts) {
   std::string page(kHead);
   page += "<body data-taken=\"" + IsoTime(facts.taken) + "\" data-next=\"" + IsoTime(facts.next_due) +
@@ -51,19 +78,30 @@ std::string IndexPage(const IndexPageFacts& facts) {
       "<p id=\"stopped\" hidden>The grabber has stopped: the newest picture is older than two "
       "periods of " +
       std::to_string(facts.period_minutes) + (facts.period_minutes == 1 ? " minute" : " minutes") + ".</p>\n";
-  page += "<p><img id=\"newest\" src=\"" + facts.newest + "\" width=\"" + std::to_string(facts.width) +
-          "\" height=\"" + std::to_string(facts.height) + "\" alt=\"The screen at " +
-          ReadableTime(facts.taken) + " UTC\"></p>\n";
+  page += "<p><img id=\"newest\" src=\"" + EscapeHtml(facts.newest) + "\" width=\"" +
+          std::to_string(facts.width) + "\" height=\"" + std::to_string(facts.height) +
+          "\" alt=\"The screen at " + ReadableTime(facts.taken) + " UTC\"></p>\n";
   page += "<p>Taken at <time id=\"taken\" datetime=\"" + IsoTime(facts.taken) + "\">" +
           ReadableTime(facts.taken) +
           " UTC</time>; the next picture is due at <time id=\"next\" datetime=\"" + IsoTime(facts.next_due) +
           "\">" + MinuteTime(facts.next_due) + "</time>. The newest picture is also " + "<a href=\"" +
           std::string(kLatestName) + "\">" + std::string(kLatestName) + "</a>.</p>\n";
   page += "<h2>Kept pictures</h2>\n<ul id=\"kept\">\n";
+  const UtcMicros listed_from = facts.taken - kPageListMicros;
+  size_t older = 0;
   for (const std::string& name : facts.kept) {
-    page += "<li><a href=\"" + name + "\">" + MinuteTime(PictureTime(name)) + "</a></li>\n";
+    if (!IsPictureName(name) || PictureTime(name) <= listed_from) {
+      ++older;
+      continue;
+    }
+    page += "<li><a href=\"" + EscapeHtml(name) + "\">" + MinuteTime(PictureTime(name)) + "</a></li>\n";
   }
   page += "</ul>\n";
+  if (older > 0) {
+    page += "<p id=\"older\">" + std::to_string(older) +
+            (older == 1 ? " older picture is" : " older pictures are") +
+            " kept beside these, named by their UTC time.</p>\n";
+  }
   page += kScript;
   page += "</body>\n</html>\n";
   return page;

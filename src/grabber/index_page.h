@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grabber/utc_time.h"
@@ -14,10 +16,18 @@ struct IndexPageFacts {
   UtcMicros taken = 0;     // when it was taken
   UtcMicros next_due = 0;  // when the next one is due
   int period_minutes = 0;
-  std::vector<std::string> kept;  // every kept picture's name, newest first
+  std::vector<std::string> kept;  // the kept pictures' names, newest first
 };
 
+// How far back the page's list reaches from the newest picture: a day, so that the page stays small
+// however many pictures are kept (a day of one-minute pictures is 1440 links).
+inline constexpr int64_t kPageListMicros = int64_t{24} * 60 * kMicrosPerMinute;
+
+// `text` fit for HTML, in an element or in a quoted attribute: & < > " ' as character references.
+std::string EscapeHtml(std::string_view text);
+
 // The page of a grabber's directory: plain HTML with a few lines of script and nothing from outside.
+// It links the kept pictures of the day up to the newest, and says how many older ones are kept.
 // The script shows the "stopped" note itself once the newest picture is older than two periods, so a
 // page left open on an old picture says so, and it reloads itself when the next picture is due.
 std::string IndexPage(const IndexPageFacts& facts);

@@ -1,22 +1,13 @@
 #include "grabber/program_runner.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "text/quoted_text.h"
-
-extern char** environ;
 
 namespace talven::grabber {
 
 namespace {
-constexpr auto kFinishPollInterval = std::chrono::milliseconds(10);
-
 std::string Minutes(ProgramRunner::Clock::duration duration) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
   if (seconds % 60 == 0) return std::to_string(seconds / 60) + (seconds == 60 ? " minute" : " minutes");
@@ -24,75 +15,98 @@ std::string Minutes(ProgramRunner::Clock::duration duration) {
 }
 }  // namespace
 
-ProgramRunner::ProgramRunner(std::string program, Clock::duration time_limit, std::ostream& errors)
-    : program_(std::move(program)), time_limit_(time_limit), errors_(errors) {}
+ProgramRunner::ProgramRunner(std::string program, Clock::duration time_limit, ReportLine report,
+                             std::chrono::milliseconds stop_grace)
+    : program_(std::move(program)),
+      time_limit_(time_limit),
+      report_(std::move(report)),
+      stop_grace_(stop_grace) {}
+
+std::optional<std::string> ProgramRunner::RunningArgument() const {
+  if (!run_) return std::nullopt;
+  return run_->argument;
+}
 
 void ProgramRunner::Start(const std::string& argument) {
-  std::vector<char*> argv = {program_.data(), const_cast<char*>(argument.c_str()), nullptr};
-  // A group of its own, so that stopping it also stops whatever it started; no signal blocked,
-  // whatever the calling thread has blocked.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, program_.c_str(), nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) {
-    errors_ << "--grab-run: cannot run " << platform::QuoteForMessage(program_) << " on "
-            << platform::QuoteForMessage(argument) << ": " << std::strerror(error) << '\n';
+  Poll();
+  if (!run_) {
+    Begin(argument);
     return;
   }
-  runs_.push_back({pid, Clock::now() + time_limit_, argument});
+  if (waiting_)
+    Report(*waiting_, "was not run: a newer picture came while " + platform::QuoteForMessage(run_->argument) +
+                          " was still being handed on");
+  waiting_ = argument;
 }
 
-bool ProgramRunner::Collect(const Run& run) {
-  int status = 0;
-  pid_t waited = 0;
-  do {
-    waited = waitpid(run.pid, &status, WNOHANG);
-  } while (waited < 0 && errno == EINTR);
-  if (waited == 0) return false;
-  if (waited < 0) return true;  // not ours to collect any more
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    Report(run, "failed with exit code " + std::to_string(WEXITSTATUS(status)));
-  } else if (WIFSIGNALED(status)) {
-    Report(run, "was ended by signal " + std::to_string(WTERMSIG(status)));
+void ProgramRunner::Begin(const std::string& argument) {
+  // A group of its own, so that stopping it also stops whatever it started; nothing to read, so that
+  // a program asking for a password fails instead of waiting at this program's terminal.
+  int error = 0;
+  std::optional<host::ChildProcess> child = host::ChildProcess::Start(
+      {.program = program_, .arguments = {argument}, .directory = {}, .own_group = true, .null_input = true},
+      error);
+  if (!child) {
+    report_("--grab-run: cannot run " + platform::QuoteForMessage(program_) + " on " +
+            platform::QuoteForMessage(argument) + ": " + std::strerror(error));
+    return;
   }
-  return true;
+  run_.emplace(Run{std::move(*child), Clock::now() + time_limit_, argument, std::nullopt});
 }
 
-void ProgramRunner::Stop(const Run& run) {
-  kill(-run.pid, SIGKILL);
-  int status = 0;
-  while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+bool ProgramRunner::Ended(Run& run) {
+  if (run.kill_at) {
+    // Asked to end: killed with its group once it has ended or the grace has passed, so that what it
+    // left behind goes too.
+    if (Clock::now() < *run.kill_at && !run.child.HasEnded()) return false;
+    run.child.Kill();
+    Report(run.argument, "was still running after " + Minutes(time_limit_) + " and was stopped");
+    return true;
   }
-  Report(run, "was still running after " + Minutes(time_limit_) + " and was stopped");
+  if (const std::optional<host::ChildEnd> end = run.child.Poll()) {
+    ReportEnd(run, *end);
+    return true;
+  }
+  if (Clock::now() >= run.deadline) {
+    run.child.AskToEnd();
+    run.kill_at = Clock::now() + stop_grace_;
+  }
+  return false;
 }
 
-void ProgramRunner::Report(const Run& run, const std::string& what) {
-  errors_ << "--grab-run: " << platform::QuoteForMessage(program_) << " on "
-          << platform::QuoteForMessage(run.argument) << ' ' << what << '\n';
+void ProgramRunner::ReportEnd(const Run& run, const host::ChildEnd& end) {
+  if (end.signal != 0) {
+    Report(run.argument, "was ended by signal " + std::to_string(end.signal));
+  } else if (end.exit_code != 0) {
+    Report(run.argument, "failed with exit code " + std::to_string(end.exit_code));
+  }
+}
+
+void ProgramRunner::Report(const std::string& argument, const std::string& what) {
+  report_("--grab-run: " + platform::QuoteForMessage(program_) + " on " +
+          platform::QuoteForMessage(argument) + ' ' + what);
 }
 
 void ProgramRunner::Poll() {
-  const Clock::time_point now = Clock::now();
-  std::erase_if(runs_, [&](const Run& run) {
-    if (Collect(run)) return true;
-    if (now < run.deadline) return false;
-    Stop(run);
-    return true;
-  });
+  if (run_ && Ended(*run_)) run_.reset();
+  if (!run_ && waiting_) {
+    const std::string next = std::move(*waiting_);
+    waiting_.reset();
+    Begin(next);
+  }
 }
 
 void ProgramRunner::Finish() {
-  while (!runs_.empty()) {
-    Poll();
-    if (!runs_.empty()) std::this_thread::sleep_for(kFinishPollInterval);
-  }
+  Poll();
+  if (waiting_) Report(*waiting_, "was not run: the program ended first");
+  waiting_.reset();
+  if (!run_) return;
+  // A run asked to end already keeps what is left of its grace.
+  const Clock::time_point kill_at = run_->kill_at.value_or(Clock::now() + stop_grace_);
+  const auto grace = std::chrono::duration_cast<std::chrono::milliseconds>(kill_at - Clock::now());
+  run_->child.Stop(std::max(grace, std::chrono::milliseconds(0)));
+  Report(run_->argument, "was still running at the program's end and was stopped");
+  run_.reset();
 }
 
 }  // namespace talven::grabber

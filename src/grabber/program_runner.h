@@ -1,47 +1,61 @@
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
-#include <ostream>
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "grabber/report_line.h"
+#include "host/process/child_process.h"
 
 namespace talven::grabber {
 
-// Runs a program on each new picture (an upload, say) without a shell and without waiting for it:
-// the frame cycle only looks in on it. A run may take up to its time limit (the grabber's period);
-// one still going then is stopped. Every failure is one line on the error stream, and the next
-// picture's run goes ahead regardless.
+// Runs a program on each new picture (an upload, say) without a shell, one run at a time, and never
+// waits for it from the frame cycle, which only looks in on it. While a run goes, the newest picture
+// waits for it to end; an older one waiting is dropped. A run may take up to its time limit (the
+// grabber's period); one still going then is asked to end (SIGTERM to its group) and killed after the
+// grace. Every failure and every dropped picture is one line, and the next picture goes ahead
+// regardless.
 class ProgramRunner {
  public:
   using Clock = std::chrono::steady_clock;
 
-  ProgramRunner(std::string program, Clock::duration time_limit, std::ostream& errors);
+  ProgramRunner(std::string program, Clock::duration time_limit, ReportLine report,
+                std::chrono::milliseconds stop_grace = host::kStopGrace);
+  ProgramRunner(const ProgramRunner&) = delete;
+  ProgramRunner& operator=(const ProgramRunner&) = delete;
 
-  // Starts the program with the argument as its one argument.
+  // Hands the picture on: it runs at once when no run goes, else it waits in place of any older one.
   void Start(const std::string& argument);
-  // Collects the runs that ended and stops those past their limit; never waits.
+  // Collects a run that ended, stops one past its limit and starts the waiting picture; never waits.
   void Poll();
-  // Waits for the runs still going, each until its limit at most.
+  // At the program's end: the waiting picture is dropped, and a run still going is stopped, which
+  // takes the grace at most.
   void Finish();
-  // Runs started and not yet collected.
-  size_t Running() const { return runs_.size(); }
+
+  // Runs going (0 or 1).
+  size_t Running() const { return run_ ? 1 : 0; }
+  // The picture of the run going, if one goes: it must stay in place until the run ends.
+  std::optional<std::string> RunningArgument() const;
+  std::optional<std::string> Waiting() const { return waiting_; }
 
  private:
   struct Run {
-    pid_t pid;
+    host::ChildProcess child;
     Clock::time_point deadline;
     std::string argument;
+    std::optional<Clock::time_point> kill_at;  // set once it has been asked to end
   };
+  void Begin(const std::string& argument);
   // Whether the run has ended (and was collected), without waiting for it.
-  bool Collect(const Run& run);
-  void Stop(const Run& run);
-  void Report(const Run& run, const std::string& what);
+  bool Ended(Run& run);
+  void ReportEnd(const Run& run, const host::ChildEnd& end);
+  void Report(const std::string& argument, const std::string& what);
 
   std::string program_;
   Clock::duration time_limit_;
-  std::ostream& errors_;
-  std::vector<Run> runs_;
+  ReportLine report_;
+  std::chrono::milliseconds stop_grace_;
+  std::optional<Run> run_;
+  std::optional<std::string> waiting_;
 };
 
 }  // namespace talven::grabber

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/collected_lines.h"
 #include "support/scratch_directory.h"
 
 namespace talven::grabber {
@@ -65,12 +67,14 @@ TEST_F(ProgramRunnerTest, EachRunGetsThePictureAndEveryFailureIsOneLine) {
       {"ends by a signal", "kill -TERM $$", "--grab-run: '.*/program' on '.*' was ended by signal 15\n"},
       {"runs past its time limit", "sleep 30",
        "--grab-run: '.*/program' on '.*' was still running after 1 second and was stopped\n"},
+      {"runs past its time limit, deaf to the request", "trap '' TERM\nwhile :; do sleep 0.05; done",
+       "--grab-run: '.*/program' on '.*' was still running after 1 second and was stopped\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(work_.Path() / "arguments");
-    std::ostringstream errors;
-    ProgramRunner runner(Script(c.body), 1s, errors);
+    testing::CollectedLines errors;
+    ProgramRunner runner(Script(c.body), 1s, errors.Writer(), 500ms);
     runner.Start("/pictures/20240301-1010Z.png");
     PollUntilDone(runner, 5s);
     EXPECT_EQ(runner.Running(), 0U);
@@ -80,8 +84,8 @@ TEST_F(ProgramRunnerTest, EachRunGetsThePictureAndEveryFailureIsOneLine) {
 }
 
 TEST_F(ProgramRunnerTest, LookingInNeverWaitsForARun) {
-  std::ostringstream errors;
-  ProgramRunner runner(Script("sleep 30"), 1s, errors);
+  testing::CollectedLines errors;
+  ProgramRunner runner(Script("sleep 30"), 1s, errors.Writer());
   runner.Start("a.png");
   const auto before = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) runner.Poll();
@@ -91,9 +95,9 @@ TEST_F(ProgramRunnerTest, LookingInNeverWaitsForARun) {
 }
 
 TEST_F(ProgramRunnerTest, AStoppedRunTakesWhatItStartedWithIt) {
-  std::ostringstream errors;
+  testing::CollectedLines errors;
   const std::string pid_file = (work_.Path() / "child.pid").string();
-  ProgramRunner runner(Script("sleep 30 &\necho $! > " + pid_file + "\nwait"), 1s, errors);
+  ProgramRunner runner(Script("sleep 30 &\necho $! > " + pid_file + "\nwait"), 1s, errors.Writer());
   runner.Start("a.png");
   PollUntilDone(runner, 5s);
   const std::string child = work_.ReadFile("child.pid");
@@ -105,9 +109,9 @@ TEST_F(ProgramRunnerTest, AStoppedRunTakesWhatItStartedWithIt) {
 }
 
 TEST_F(ProgramRunnerTest, AProgramGoneSinceTheStartIsReportedAndTheNextRunGoesAhead) {
-  std::ostringstream errors;
+  testing::CollectedLines errors;
   const std::string program = Script("exit 0");
-  ProgramRunner runner(program, 1s, errors);
+  ProgramRunner runner(program, 1s, errors.Writer());
   fs::remove(program);
   runner.Start("first.png");
   EXPECT_EQ(errors.str(),
@@ -118,15 +122,93 @@ TEST_F(ProgramRunnerTest, AProgramGoneSinceTheStartIsReportedAndTheNextRunGoesAh
   EXPECT_EQ(work_.ReadFile("arguments"), "second.png\n");
 }
 
-TEST_F(ProgramRunnerTest, TheEndWaitsForTheRunsStillGoing) {
-  std::ostringstream errors;
-  ProgramRunner runner(Script("sleep 0.3\necho done >> " + (work_.Path() / "done").string()), 10s, errors);
+// One run at a time: while one goes, the newest picture waits and an older waiting one is dropped.
+TEST_F(ProgramRunnerTest, WhileARunGoesTheNewestPictureWaitsAndAnOlderWaitingOneIsDropped) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pictures;  // handed on at once, one after the other
+    const char* runs;                   // the arguments the program was run with, in order
+    const char* report;
+  };
+  const std::vector<Case> cases = {
+      {"one", {"a.png"}, "a.png\n", ""},
+      {"two", {"a.png", "b.png"}, "a.png\nb.png\n", ""},
+      {"four",
+       {"a.png", "b.png", "c.png", "d.png"},
+       "a.png\nd.png\n",
+       "--grab-run: '.*/program' on 'b.png' was not run: a newer picture came while 'a.png' was still being "
+       "handed on\n"
+       "--grab-run: '.*/program' on 'c.png' was not run: a newer picture came while 'a.png' was still being "
+       "handed on\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work_.Path() / "arguments");
+    fs::remove_all(work_.Path() / "busy");
+    testing::CollectedLines errors;
+    // A second run beside the first would find the first's mark.
+    const std::string busy = (work_.Path() / "busy").string();
+    ProgramRunner runner(
+        Script("mkdir " + busy + " || echo overlap >> " + busy + "-overlap\nsleep 0.2\nrmdir " + busy), 10s,
+        errors.Writer());
+    for (const std::string& picture : c.pictures) runner.Start(picture);
+    EXPECT_EQ(runner.Running(), 1U);
+    PollUntilDone(runner, 5s);
+    EXPECT_EQ(work_.ReadFile("arguments"), c.runs);
+    EXPECT_FALSE(fs::exists(busy + "-overlap"));
+    EXPECT_TRUE(std::regex_match(errors.str(), std::regex(c.report))) << errors.str();
+  }
+}
+
+// At the program's end the run going is asked to end and killed after the grace, so a hung upload
+// holds the end back by the grace at most; the picture waiting is dropped with one line.
+TEST_F(ProgramRunnerTest, TheEndStopsTheRunGoingWithinTheGrace) {
+  struct Case {
+    const char* name;
+    const char* body;
+  };
+  const std::vector<Case> cases = {
+      {"ends when asked", "sleep 30"},
+      {"ignores the request", "trap '' TERM\nwhile :; do sleep 0.05; done"},
+  };
+  constexpr auto kGrace = 300ms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::CollectedLines errors;
+    ProgramRunner runner(Script(c.body), 10min, errors.Writer(), kGrace);
+    runner.Start("a.png");
+    runner.Start("b.png");
+    std::this_thread::sleep_for(100ms);  // the trap set
+    const auto before = std::chrono::steady_clock::now();
+    runner.Finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kGrace + 300ms);
+    EXPECT_EQ(runner.Running(), 0U);
+    EXPECT_TRUE(std::regex_match(
+        errors.str(), std::regex("--grab-run: '.*/program' on 'b.png' was not run: the program ended first\n"
+                                 "--grab-run: '.*/program' on 'a.png' was still running at the program's end "
+                                 "and was stopped\n")))
+        << errors.str();
+  }
+}
+
+// An upload that asks for a password fails: the run's standard input is /dev/null, not ours.
+TEST_F(ProgramRunnerTest, ARunHasNothingToRead) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(write(pipe_ends[1], "secret\n", 7), 7);
+  const int saved_input = dup(STDIN_FILENO);
+  dup2(pipe_ends[0], STDIN_FILENO);
+  testing::CollectedLines errors;
+  ProgramRunner runner(Script("read password || exit 5"), 10s, errors.Writer());
   runner.Start("a.png");
-  runner.Start("b.png");
-  runner.Finish();
-  EXPECT_EQ(runner.Running(), 0U);
-  EXPECT_EQ(work_.ReadFile("done"), "done\ndone\n");
-  EXPECT_EQ(errors.str(), "");
+  PollUntilDone(runner, 5s);
+  dup2(saved_input, STDIN_FILENO);
+  close(saved_input);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  EXPECT_TRUE(
+      std::regex_match(errors.str(), std::regex("--grab-run: .* on 'a.png' failed with exit code 5\n")))
+      << errors.str();
 }
 
 }  // namespace

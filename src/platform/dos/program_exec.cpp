@@ -1,22 +1,14 @@
 #include "platform/dos/program_exec.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
 #include "platform/host_link/quit_request.h"
-
-extern char** environ;
 
 namespace talven::platform {
 
@@ -60,16 +52,6 @@ uint16_t DosErrorOfSpawn(int error_number) {
   }
 }
 
-// A descriptor that becomes readable when the child ends, or -1 where the kernel has none.
-int OpenProcessDescriptor(int pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
-}
-
 }  // namespace
 
 ProgramExec::ProgramExec(HostLink& host, ProgramExit& program_exit, DosFiles& files,
@@ -96,9 +78,7 @@ uint16_t ProgramExec::LoadAndExecute(std::string_view program, std::string_view 
   }
   const Resolved resolved = Resolve(program);
   if (resolved.error != dos_error::kNone) return resolved.error;
-  std::vector<std::string> arguments = SplitAtBlanks(command_tail);
-  arguments.insert(arguments.begin(), resolved.path.string());
-  return Spawn(resolved.path, arguments);
+  return Spawn(resolved.path, SplitAtBlanks(command_tail));
 }
 
 ProgramExec::Resolved ProgramExec::Resolve(std::string_view program) const {
@@ -120,61 +100,37 @@ ProgramExec::Resolved ProgramExec::Resolve(std::string_view program) const {
 }
 
 uint16_t ProgramExec::Spawn(const std::filesystem::path& path, const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  // The child starts with no signal blocked, whatever the thread that starts it has blocked.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  // It runs in DOS's current directory, which need not be this process's.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, files_.CurrentDirectory().c_str());
-  pid_t pid = 0;
-  const int spawn_error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawn_error != 0) return DosErrorOfSpawn(spawn_error);
+  // It runs in DOS's current directory, which need not be this process's, and shares the terminal:
+  // it stays in this program's process group and reads its standard input.
+  int spawn_error = 0;
+  std::optional<host::ChildProcess> child = host::ChildProcess::Start({.program = path,
+                                                                       .arguments = arguments,
+                                                                       .directory = files_.CurrentDirectory(),
+                                                                       .own_group = false,
+                                                                       .null_input = false},
+                                                                      spawn_error);
+  if (!child) return DosErrorOfSpawn(spawn_error);
 
   host_.ChildProgramRunning(true);
-  return_code_ = WaitForChild(pid);
+  return_code_ = WaitForChild(*child);
   host_.ChildProgramRunning(false);
   return dos_error::kNone;
 }
 
-int ProgramExec::WaitForChild(int pid) {
-  const int process_descriptor = OpenProcessDescriptor(pid);
-  int status = 0;
-  for (;;) {
+int ProgramExec::WaitForChild(host::ChildProcess& child) {
+  std::optional<host::ChildEnd> end;
+  while (!end) {
     host_.Service();
     if (host_.QuitRequested()) {
-      // The child was started as part of this program and goes with it; it is not waited for, so one
-      // that ignores the request cannot hold the end back.
-      ::kill(pid, SIGTERM);
+      // The child was started as part of this program and goes with it: asked to end, and killed if
+      // it has not within the grace, so one that ignores the request cannot hold the end back.
+      child.Stop();
       EndIfQuitRequested(host_, program_exit_);
     }
-    const pid_t waited = waitpid(pid, &status, WNOHANG);
-    if (waited == pid) break;
-    if (waited < 0 && errno != EINTR) {
-      status = 0;
-      break;
-    }
-    if (process_descriptor >= 0) {
-      pollfd child_end{process_descriptor, POLLIN, 0};
-      poll(&child_end, 1, kServiceIntervalMs);
-    } else {
-      poll(nullptr, 0, kServiceIntervalMs);
-    }
+    end = child.WaitFor(std::chrono::milliseconds(kServiceIntervalMs));
   }
-  if (process_descriptor >= 0) close(process_descriptor);
-  if (WIFSIGNALED(status)) return kSignalledBase + WTERMSIG(status);
-  return WEXITSTATUS(status);
+  if (end->signal != 0) return kSignalledBase + end->signal;
+  return end->exit_code;
 }
 
 }  // namespace talven::platform

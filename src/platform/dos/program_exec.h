@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/process/child_process.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path_map.h"
@@ -14,12 +15,12 @@
 namespace talven::platform {
 
 // DOS's load and execute (int 21h, AX=4B00h) on Linux, without a shell: the program is started with
-// posix_spawn and waited for, and the DOS error code says whether it could be started. "\COMMAND.COM"
-// is the built-in command interpreter, carried out in this process; this system's own programs
+// the host's ChildProcess and waited for, and the DOS error code says whether it could be started.
+// "\COMMAND.COM" is the built-in command interpreter, carried out in this process; this system's own programs
 // ("TALVIEW.EXE") are found beside the running executable; any other DOS path is mapped to a Linux
 // file by DosPathMap. While a child runs, the host keeps being serviced (the capture runs on, the
 // window stays alive) and is told that the child has the screen and the keyboard; a quit request of the
-// host ends the child (SIGTERM) and the program.
+// host stops the child (SIGTERM, then SIGKILL after the grace) and ends the program.
 class ProgramExec {
  public:
   static constexpr std::string_view kCommandInterpreter = "\\COMMAND.COM";
@@ -55,7 +56,7 @@ class ProgramExec {
   };
   Resolved Resolve(std::string_view program) const;
   uint16_t Spawn(const std::filesystem::path& path, const std::vector<std::string>& arguments);
-  int WaitForChild(int pid);
+  int WaitForChild(host::ChildProcess& child);
 
   HostLink& host_;
   ProgramExit& program_exit_;

@@ -4,10 +4,12 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/process/child_process.h"
 #include "support/scratch_directory.h"
 #include "support/test_child.h"
 #include "support/throwing_exit.h"
@@ -123,21 +125,22 @@ TEST_F(ProgramExecTest, HostIsServicedAndToldWhileTheChildRuns) {
   EXPECT_GE(host.service_calls_while_child_runs, 2);
 }
 
-// A quit request of the host ends the program from the wait, and the child it started goes with it.
+// A quit request of the host ends the program from the wait, and the child it started goes with it:
+// stopped and collected, well within the grace.
 TEST_F(ProgramExecTest, AQuitRequestEndsTheChildAndTheProgram) {
   InstallChild(programs.Path() / "talview");
   const ChildEnvironment sleep("TEST_CHILD_SLEEP_MS", "60000");
   host.RequestQuit();
+  const auto before = std::chrono::steady_clock::now();
   try {
     exec.LoadAndExecute("talview.exe", "");
     FAIL() << "the wait for the child went on";
   } catch (const testing::ProgramEnded& ended) {
     EXPECT_EQ(ended.exit_code, 0);
   }
+  EXPECT_LT(std::chrono::steady_clock::now() - before, host::kStopGrace);
   int status = 0;
-  ASSERT_GT(waitpid(-1, &status, 0), 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "a child is left";
 }
 
 TEST_F(ProgramExecTest, BuiltInInterpreterWritesTheListingAndAMissingOneGivesError2) {
