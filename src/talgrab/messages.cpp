@@ -20,15 +20,4 @@ std::string OwnOptionNames(std::string line) {
   return line;
 }
 
-SaidLines::int_type SaidLines::overflow(int_type character) {
-  if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
-  if (traits_type::to_char_type(character) == '\n') {
-    Say(out_, OwnOptionNames(line_));
-    line_.clear();
-  } else {
-    line_.push_back(traits_type::to_char_type(character));
-  }
-  return character;
-}
-
 }  // namespace talven::talgrab

@@ -25,15 +25,10 @@ std::filesystem::path::string_type Stem(const std::string& name) {
 
 PeriodPublisher::PeriodPublisher(const TalgrabSettings& settings, const station::AnalysisPlan& plan,
                                  grabber::FileWriter& writer, std::ostream& errors)
-    : settings_(settings),
-      plan_(plan),
-      writer_(writer),
-      errors_(errors),
-      run_lines_(errors),
-      run_errors_(&run_lines_) {
+    : settings_(settings), plan_(plan), writer_(writer), errors_(errors) {
   if (!settings_.files.run_program.empty())
     runner_.emplace(settings_.files.run_program.string(), std::chrono::minutes(settings_.files.every_minutes),
-                    run_errors_);
+                    [this](std::string_view line) { Say(errors_, OwnOptionNames(std::string(line))); });
 }
 
 std::string PeriodPublisher::PictureFileName(int64_t start_utc_us) const {
@@ -69,6 +64,8 @@ std::vector<std::string> PeriodPublisher::Prune(const std::string& newest) {
     const std::string name = entry->path().filename().string();
     if (name.size() < extension.size() || !name.ends_with(extension)) continue;
     if (!grabber::IsPictureName(Stem(name) + ".png") || name > newest) continue;
+    // The picture a run is still reading stays until the run ends.
+    if (runner_ && runner_->RunningArgument() == (settings_.files.directory / name).string()) continue;
     std::error_code type_error;
     if (entry->is_regular_file(type_error)) kept.push_back(name);
   }

@@ -44,9 +44,6 @@ class PeriodPublisher {
   station::AnalysisPlan plan_;
   grabber::FileWriter& writer_;
   std::ostream& errors_;
-  // The runs' lines, as the program's own.
-  SaidLines run_lines_;
-  std::ostream run_errors_;
   std::optional<grabber::ProgramRunner> runner_;
   // The mean power of the last periods, for the stack: one grid each, newest last.
   std::deque<station::PeriodGrid> stacked_;

@@ -1,8 +1,8 @@
 #include "talgrab/talgrab_program.h"
 
+#include "grabber/directory_lock.h"
 #include "station/analysis_plan.h"
 #include "talgrab/batch_run.h"
-#include "talgrab/directory_claim.h"
 #include "talgrab/live_run.h"
 #include "talgrab/messages.h"
 #include "talgrab/options_file_lines.h"
@@ -59,8 +59,9 @@ int TalgrabMain(const std::vector<std::string>& arguments, const TalgrabEnvironm
   }
   const TalgrabSettings& settings = *check.settings;
   std::string refusal;
-  const std::unique_ptr<DirectoryClaim> claim = DirectoryClaim::Take(settings.files.directory, refusal);
-  if (!claim) {
+  const std::optional<grabber::DirectoryLock> lock =
+      grabber::DirectoryLock::Take(settings.files.directory, refusal);
+  if (!lock) {
     Say(errors, refusal);
     return kExitRefused;
   }

@@ -37,7 +37,7 @@ grep -q "libSDL" "/proc/$E2E_PROGRAM_PID/maps" && e2e_fail "SDL is loaded"
 # A second station on the same directory.
 "$TALGRAB" --no-options-file --dir "$E2E_WORK/station" --input tone:1000 >/dev/null 2>"$E2E_ARTIFACTS/second.log"
 [ $? -eq 2 ] || e2e_fail "a second station on the directory was not refused with exit code 2"
-grep -qx "talgrab: '.*' is in use by another grabber" "$E2E_ARTIFACTS/second.log" || e2e_fail "the refusal's line"
+grep -q "^talgrab: .* is in use by another grabber" "$E2E_ARTIFACTS/second.log" || e2e_fail "the refusal's line"
 
 av_kill_pulse
 wait_line "^talgrab: the default capture device was lost" 4 || e2e_fail "no line about the lost input"
