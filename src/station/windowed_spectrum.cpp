@@ -71,7 +71,9 @@ void WindowedSpectrum::Push(std::span<const float> samples, const Sink& sink) {
       std::max<int64_t>(buffer_first_, std::llround(next_sample - static_cast<double>(size) / 2.0));
   const auto drop =
       static_cast<size_t>(std::min<int64_t>(keep_from - buffer_first_, static_cast<int64_t>(buffer_.size())));
-  if (drop > 0) {
+  // Moved down only once half the buffer is spent, so a live input's small packets do not move the
+  // window's worth of samples every time.
+  if (drop > 0 && drop >= buffer_.size() / 2) {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(drop));
     buffer_first_ += static_cast<int64_t>(drop);
   }
