@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The station's memory over a day of virtual time: a 24-hour recording (12 kHz, a keyed tone in
 # noise) through talgrab at the defaults with --keep 144 and --stack 6, its resident memory sampled
-# every half second; prints the memory after the first hour, the most seen, and at the end, with the
-# pictures made and the CPU time. The recording takes about 2 GB in a scratch directory.
-# Usage: scripts/measure-talgrab-day.sh [path/to/talgrab]
+# every half second; prints the memory at each quarter of the run and the most seen, with the pictures
+# kept. The recording takes about 2 GB (for 24 hours) in a scratch directory.
+# Usage: scripts/measure-talgrab-day.sh [path/to/talgrab] [hours]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 talgrab="${1:-$root/build/talgrab}"
+hours="${2:-24}"
 work=$(mktemp -d /tmp/measure-talgrab-day.XXXXXX)
 talgrab_pid=""
 cleanup() {
@@ -15,7 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 1" INT TERM
-sox -n -r 12000 -c 1 -b 16 "$work/day.wav" synth 86400 sine 1150 whitenoise remix - vol 0.05 2>/dev/null
+sox -n -r 12000 -c 1 -b 16 "$work/day.wav" synth $((hours * 3600)) sine 1150 whitenoise remix - vol 0.05 2>/dev/null
 mkdir "$work/pictures"
 TIMEFORMAT="%U %S"
 start=$(date +%s)
@@ -31,7 +32,8 @@ wait "$talgrab_pid"
 talgrab_pid=""
 seconds=$(($(date +%s) - start))
 samples=$(wc -l <"$work/rss")
-echo "a day of 12 kHz audio in ${seconds} s: $(find "$work/pictures" -name '*Z.png' | wc -l) pictures kept;" \
-  "RSS (kB) at a twenty-fourth of the run $(sed -n "$((samples / 24 + 1))p" "$work/rss")," \
-  "the most $(sort -n "$work/rss" | tail -1), the last $(grep . "$work/rss" | tail -1) (${samples} samples)"
+quarters=""
+for quarter in 1 2 3 4; do quarters+=" $(sed -n "$((samples * quarter / 4))p" "$work/rss")"; done
+echo "${hours} hours of 12 kHz audio in ${seconds} s: $(find "$work/pictures" -name '*Z.png' | wc -l) pictures kept;" \
+  "RSS (kB) at each quarter of the run${quarters}, the most $(sort -n "$work/rss" | tail -1) (${samples} samples)"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
