@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The station's memory over a day of virtual time: a 24-hour recording (12 kHz, a keyed tone in
-# noise) through talgrab at the defaults with --keep 144 and --stack 6, its resident memory sampled
+# The station's memory over a day of virtual time: a 24-hour recording (12 kHz, a tone in noise)
+# through talgrab at the defaults with --keep 144 and any further options given, its resident memory sampled
 # every half second; prints the memory at each quarter of the run and the most seen, with the pictures
 # kept. The recording takes about 2 GB (for 24 hours) in a scratch directory.
-# Usage: scripts/measure-talgrab-day.sh [path/to/talgrab] [hours]
+# Usage: scripts/measure-talgrab-day.sh [path/to/talgrab] [hours] [talgrab option...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 talgrab="${1:-$root/build/talgrab}"
 hours="${2:-24}"
+shift $(($# < 2 ? $# : 2))
 work=$(mktemp -d /tmp/measure-talgrab-day.XXXXXX)
 talgrab_pid=""
 cleanup() {
@@ -21,7 +22,7 @@ mkdir "$work/pictures"
 TIMEFORMAT="%U %S"
 start=$(date +%s)
 "$talgrab" --no-options-file --input "$work/day.wav" --start "2026-03-01 00:00:00" --dir "$work/pictures" \
-  --keep 144 --stack 6 &
+  --keep 144 "$@" &
 talgrab_pid=$!
 : >"$work/rss"
 while kill -0 "$talgrab_pid" 2>/dev/null; do
