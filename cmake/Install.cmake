@@ -1,5 +1,5 @@
 # Installation like a Linux program (cmake --install, with DESTDIR for a staging root) and the Debian
-# package (cpack -G DEB): the two programs in bin/, their manual pages, the desktop entry with its
+# package (cpack -G DEB): the three programs in bin/, their manual pages, the desktop entry with its
 # icon, and the AppStream metainfo. The fonts are embedded in the programs, so nothing else goes along.
 include(GNUInstallDirs)
 
@@ -7,11 +7,14 @@ set(TALVEN_APP_ID org.talven.Talven)
 set(TALVEN_PROJECT_URL "" CACHE STRING
     "The project's public web address: the metainfo's homepage and the base of its screenshot's address")
 
-install(TARGETS talven talview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS talven talview talgrab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The station's template user unit: one instance per options file (talgrab@30m reads
+# ~/.config/talven/talgrab-30m.options).
+install(FILES dist/talgrab@.service DESTINATION lib/systemd/user)
 
 # Manual pages, compressed as Debian's policy asks (man reads either).
 set(TALVEN_MAN_PAGES "")
-foreach(page talven.1 talview.1)
+foreach(page talven.1 talview.1 talgrab.1)
   set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
   add_custom_command(
     OUTPUT ${compressed}
@@ -53,7 +56,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 of a scrolling 16-colour waterfall, the band from 250 Hz to 1550 Hz across 640
 pixels, with the strongest frequency, a frequency readout under the pointer,
 time labels, and pictures saved as GIF files. The companion program talview
-views the saved pictures.")
+views the saved pictures; talgrab is a grabber station that writes one
+spectrogram picture per period of a live input or a recording, for publishing.")
 set(TALVEN_PACKAGE_MAINTAINER "Talven maintainers <talven@localhost>" CACHE STRING
     "The Debian package's maintainer, \"Name <address>\"")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TALVEN_PACKAGE_MAINTAINER})

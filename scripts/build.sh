@@ -4,7 +4,7 @@
 # own with -DCMAKE_BUILD_TYPE=RelWithDebInfo to step through the code.
 #   scripts/build.sh             everything: the programs, the tests and the benchmarks
 #   scripts/build.sh --tests     the programs and the tests
-#   scripts/build.sh --programs  talven and talview with what installing them needs (their manual
+#   scripts/build.sh --programs  talven, talview and talgrab with what installing them needs (their manual
 #                                pages); a directory configured for the first time leaves the tests and
 #                                benchmarks out, and so needs none of their packages
 set -euo pipefail
@@ -16,11 +16,11 @@ case "${1:-}" in
   "") configure+=(-DTALVEN_BUILD_TESTS=ON -DTALVEN_BUILD_BENCH=ON) ;;
   --tests)
     configure+=(-DTALVEN_BUILD_TESTS=ON)
-    targets=(--target talven talview talven_tests)
+    targets=(--target talven talview talgrab talven_tests talgrab_tests)
     ;;
   --programs)
     [ -f "$build_dir/CMakeCache.txt" ] || configure+=(-DTALVEN_BUILD_TESTS=OFF -DTALVEN_BUILD_BENCH=OFF)
-    targets=(--target talven talview man_pages package_changelog)
+    targets=(--target talven talview talgrab man_pages package_changelog)
     ;;
   *)
     echo "usage: $0 [--tests|--programs]" >&2

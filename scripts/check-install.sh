@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks what a built tree installs and packages. cmake --install into a scratch root (DESTDIR) gives
-# the two programs, their manual pages, the desktop entry, its icon, the metainfo and the package's
+# the three programs, their manual pages, the station's user unit, the desktop entry, its icon, the metainfo and the package's
 # changelog, and nothing else; the validators pass on them (mandoc, desktop-file-validate,
 # appstreamcli, the metainfo also as a build with a project address makes it); the installed talven
 # reports its version and starts the installed talview. The Debian package (cpack) holds the same files,
@@ -19,11 +19,14 @@ fail() {
 
 DESTDIR="$work/root" cmake --install "$build_dir" --prefix /usr >/dev/null
 files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
-expected="bin/talven
+expected="bin/talgrab
+bin/talven
 bin/talview
+lib/systemd/user/talgrab@.service
 share/applications/$app_id.desktop
 share/doc/talven/changelog.gz
 share/icons/hicolor/scalable/apps/$app_id.svg
+share/man/man1/talgrab.1.gz
 share/man/man1/talven.1.gz
 share/man/man1/talview.1.gz
 share/metainfo/$app_id.metainfo.xml"
@@ -32,7 +35,7 @@ installed=$(files "$work/root/usr")
 [ -z "$(find "$work/root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside usr/"
 
 share=$work/root/usr/share
-for page in talven talview; do
+for page in talven talview talgrab; do
   mandoc -Tlint -Wwarning "$share/man/man1/$page.1.gz" || fail "mandoc finds faults in $page.1"
 done
 desktop-file-validate "$share/applications/$app_id.desktop" || fail "the desktop entry is not valid"
@@ -61,10 +64,11 @@ cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package" >"$work/
 deb=$(find "$work/package" -maxdepth 1 -name 'talven_*.deb')
 [ -n "$deb" ] || fail "cpack made no talven_*.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libpng16-16 libpulse0 libsdl2-2.0-0 libsndfile1 libx11-6; do
+for library in libc6 libpng16-16 libpulse0 libsdl2-2.0-0 libsndfile1 libx11-6 libfftw3-single3 libjpeg62-turbo; do
   grep -q "\\b$library\\b" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 dpkg-deb -x "$deb" "$work/deb"
 [ "$(files "$work/deb/usr")" = "$expected" ] || fail "the package's files differ: $(dpkg-deb -c "$deb")"
 "$work/deb/usr/bin/talven" --version | grep -qx "talven [0-9.]*" || fail "talven --version from the package"
+"$work/deb/usr/bin/talgrab" --version | grep -qx "talgrab [0-9.]*" || fail "talgrab --version from the package"
 echo "check-install: the install tree, its validators and the package are sound"

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config python3
   libsdl2-dev libasound2-dev libx11-dev libpulse-dev libpulse0 libsndfile1-dev libpng-dev
+  libfftw3-dev libjpeg62-turbo-dev
   console-data hershey-fonts-data
 )
 # What the tests, the benchmarks and the checks need besides (file: cpack's dependency search uses it).
