@@ -1,4 +1,4 @@
-# Every command of the README's "Running a grabber station", run or checked as a station would meet
+# Every command of the README's "Pictures of the screen: `talven --grab`", run or checked as a station would meet
 # it: the batch run makes the pictures its comment promises; the service unit is well formed, starts
 # the program where the package installs it, and every option it gives is one talven takes; the
 # systemctl lines are shell that names that unit; the upload script hands on the picture, then the page.
@@ -13,7 +13,7 @@ cd "$E2E_WORK" || e2e_fail "no work directory"
 : "$TALVIEW"
 
 # The section's fenced blocks, numbered in order: block-1.sh, block-2.ini, ...
-awk '/^## Running a grabber station/ { on = 1; next } /^## / { on = 0 }
+awk '/^## Pictures of the screen: `talven --grab`/ { on = 1; next } /^## / { on = 0 }
      on && /^```/ { if (inside) { inside = 0 } else { inside = 1; n++; lang = substr($0, 4); file = "block-" n "." lang } next }
      on && inside { print > file }' "$E2E_ROOT/README.md"
 [ -f block-1.sh ] && [ -f block-2.ini ] && [ -f block-3.sh ] && [ -f block-4.sh ] ||
