@@ -74,10 +74,15 @@ dpkg-deb -x "$deb" "$work/deb"
 # publishing replaces (-DTALVEN_PACKAGE_MAINTAINER).
 for program in talven talview; do
   binary=$work/deb/usr/bin/$program
-  readelf -lW "$binary" | grep -q GNU_RELRO || fail "$program is not linked with relro"
-  readelf -dW "$binary" | grep -Eq "BIND_NOW|FLAGS_1.*NOW" || fail "$program is not linked with bind-now"
-  readelf --dyn-syms -W "$binary" | grep -q "__[a-z_]*_chk" || fail "$program calls no fortified function"
-  [ -z "$(readelf -SW "$binary" | grep -E "\.symtab|\.debug_")" ] || fail "$program is not stripped"
+  # Read whole before grep looks at them: grep -q stops early, which pipefail would count as a failure.
+  headers=$(readelf -lW "$binary")
+  dynamic=$(readelf -dW "$binary")
+  symbols=$(readelf --dyn-syms -W "$binary")
+  sections=$(readelf -SW "$binary")
+  grep -q GNU_RELRO <<<"$headers" || fail "$program is not linked with relro"
+  grep -Eq "BIND_NOW|FLAGS_1.*NOW" <<<"$dynamic" || fail "$program is not linked with bind-now"
+  grep -q "__[a-z_]*_chk@" <<<"$symbols" || fail "$program calls no fortified function"
+  ! grep -Eq "\.symtab|\.debug_" <<<"$sections" || fail "$program is not stripped"
 done
 lintian "$deb" >"$work/lintian.log" 2>&1 || true
 placeholder=$(grep -o '<[^>]*@localhost>' "$build_dir/CPackConfig.cmake" | head -1 || true)
