@@ -51,16 +51,14 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
   const app::ProgramMessages messages(name, std::cerr);
   // The options file's lines come first, so that the command line wins.
   const app::UserEnvironment environment = app::UserEnvironment::FromProcess();
-  const app::OptionsFileResult kept =
-      app::ReadOptionsFile(app::OptionsFilePath(environment), name, environment.home);
-  if (!kept.error.empty()) {
-    messages.Line(kept.error);
+  const app::ProgramArguments given = app::ArgumentsWithOptionsFile(
+      std::vector<std::string>(argv, argv + argc), app::OptionsFilePath(environment), name, environment.home,
+      program == app::Program::kTalview);
+  if (!given.error.empty()) {
+    messages.Line(given.error);
     return 2;
   }
-  std::vector<std::string> arguments(argv, argv + argc);
-  if (arguments.empty()) arguments.emplace_back(name);
-  arguments.insert(arguments.begin() + 1, kept.arguments.begin(), kept.arguments.end());
-  const app::ParseResult parsed = app::ParseOptions(arguments, program == app::Program::kTalview);
+  const app::ParseResult parsed = app::ParseOptions(given.arguments, program == app::Program::kTalview);
   if (!parsed.options) {
     messages.Line(parsed.error);
     std::cerr << "Try '" << name << " --help'.\n";
@@ -68,7 +66,7 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
   }
   const app::Options& options = *parsed.options;
   if (options.show_help) {
-    std::cout << app::UsageText(name, program == app::Program::kTalview)
+    std::cout << app::UsageText(name, program == app::Program::kTalview) << app::OptionsFileNote(given)
               << (program == app::Program::kTalven ? app::KeysText() : "");
     return 0;
   }

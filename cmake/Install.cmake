@@ -7,6 +7,11 @@ set(TALVEN_APP_ID org.talven.Talven)
 set(TALVEN_PROJECT_URL "" CACHE STRING
     "The project's public web address: the metainfo's homepage and the base of its screenshot's address")
 
+# A Release build installs its programs stripped, as its package holds them (CPACK_STRIP_FILES); the
+# install script runs in order, so the switch holds for the programs below.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
+endif()
 install(TARGETS talven talview talgrab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The station's template user unit: one instance per options file (talgrab@30m reads
 # ~/.config/talven/talgrab-30m.options).
@@ -73,6 +78,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence of the programs and of the fonts inside them, in Debian's machine-readable form.
+install(FILES dist/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -16,6 +16,9 @@ case "${1:-}" in
   "") configure+=(-DTALVEN_BUILD_TESTS=ON -DTALVEN_BUILD_BENCH=ON) ;;
   --tests)
     configure+=(-DTALVEN_BUILD_TESTS=ON)
+    # A directory configured for the first time leaves the benchmarks out, and so needs none of their
+    # packages (./test.sh --quick installs only what the tests need).
+    [ -f "$build_dir/CMakeCache.txt" ] || configure+=(-DTALVEN_BUILD_BENCH=OFF)
     targets=(--target talven talview talgrab talven_tests talgrab_tests)
     ;;
   --programs)

@@ -4,7 +4,8 @@
 # changelog, and nothing else; the validators pass on them (mandoc, desktop-file-validate,
 # appstreamcli, the metainfo also as a build with a project address makes it); the installed talven
 # reports its version and starts the installed talview. The Debian package (cpack) holds the same files,
-# depends on the libraries the programs link, and its talven runs.
+# depends on the libraries the programs link, its talven runs, its programs are hardened and stripped, and
+# lintian finds nothing but the placeholder maintainer address.
 # Usage: scripts/check-install.sh [BUILD_DIR]   (a build of everything, as scripts/build.sh makes it)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,6 +26,7 @@ bin/talview
 lib/systemd/user/talgrab@.service
 share/applications/$app_id.desktop
 share/doc/talven/changelog.gz
+share/doc/talven/copyright
 share/icons/hicolor/scalable/apps/$app_id.svg
 share/man/man1/talgrab.1.gz
 share/man/man1/talven.1.gz
@@ -71,4 +73,24 @@ dpkg-deb -x "$deb" "$work/deb"
 [ "$(files "$work/deb/usr")" = "$expected" ] || fail "the package's files differ: $(dpkg-deb -c "$deb")"
 "$work/deb/usr/bin/talven" --version | grep -qx "talven [0-9.]*" || fail "talven --version from the package"
 "$work/deb/usr/bin/talgrab" --version | grep -qx "talgrab [0-9.]*" || fail "talgrab --version from the package"
+# The package's programs carry Debian's hardening (relro, bind-now, fortified functions) and are
+# stripped; lintian finds nothing to say but the placeholder maintainer's address, which a build for
+# publishing replaces (-DTALVEN_PACKAGE_MAINTAINER).
+for program in talven talview talgrab; do
+  binary=$work/deb/usr/bin/$program
+  # Read whole before grep looks at them: grep -q stops early, which pipefail would count as a failure.
+  headers=$(readelf -lW "$binary")
+  dynamic=$(readelf -dW "$binary")
+  symbols=$(readelf --dyn-syms -W "$binary")
+  sections=$(readelf -SW "$binary")
+  grep -q GNU_RELRO <<<"$headers" || fail "$program is not linked with relro"
+  grep -Eq "BIND_NOW|FLAGS_1.*NOW" <<<"$dynamic" || fail "$program is not linked with bind-now"
+  grep -q "__[a-z_]*_chk@" <<<"$symbols" || fail "$program calls no fortified function"
+  ! grep -Eq "\.symtab|\.debug_" <<<"$sections" || fail "$program is not stripped"
+done
+lintian "$deb" >"$work/lintian.log" 2>&1 || true
+placeholder=$(grep -o '<[^>]*@localhost>' "$build_dir/CPackConfig.cmake" | head -1 || true)
+findings=$(grep -E "^[EW]: " "$work/lintian.log" |
+  { if [ -n "$placeholder" ]; then grep -vE ": bogus-mail-host(-in-debian-changelog)? " || true; else cat; fi; })
+[ -z "$findings" ] || fail "lintian finds faults in the package: $findings"
 echo "check-install: the install tree, its validators and the package are sound"

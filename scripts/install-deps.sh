@@ -9,17 +9,28 @@ PACKAGES=(
   libfftw3-dev libjpeg62-turbo-dev
   console-data hershey-fonts-data
 )
-# What the tests, the benchmarks and the checks need besides (file: cpack's dependency search uses it).
-if [ "${1:-}" != "--runtime-only" ]; then
-  PACKAGES+=(
-    libgtest-dev libbenchmark-dev libfftw3-dev libgif-dev libsoxr-dev
-    xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
-    shellcheck mandoc desktop-file-utils appstream file
-    clang-format clang-tidy
-    clang libclang-rt-14-dev python3-pil
-    chromium  # the grabber's page in a real browser (tests/e2e/grab_page_test.sh)
-  )
-fi
+# What the unit and headless tests need besides (./test.sh --quick installs only these): GoogleTest,
+# giflib (the oracle that reads saved pictures back) and Pillow (pictures of another writer).
+UNIT_TEST_PACKAGES=(libgtest-dev libgif-dev python3-pil)
+# What the benchmarks, the end-to-end tests and the checks need besides (file: cpack's dependency
+# search uses it).
+FULL_PACKAGES=(
+  libbenchmark-dev libfftw3-dev libsoxr-dev
+  xvfb xdotool imagemagick pulseaudio pulseaudio-utils sox
+  shellcheck mandoc desktop-file-utils appstream file lintian
+  clang-format clang-tidy
+  clang libclang-rt-14-dev
+  chromium  # the grabber's page in a real browser (tests/e2e/grab_page_test.sh)
+)
+case "${1:-}" in
+  --runtime-only) ;;
+  --unit-tests) PACKAGES+=("${UNIT_TEST_PACKAGES[@]}") ;;
+  "") PACKAGES+=("${UNIT_TEST_PACKAGES[@]}" "${FULL_PACKAGES[@]}") ;;
+  *)
+    echo "usage: $0 [--runtime-only|--unit-tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${PACKAGES[@]}"; do

@@ -16,7 +16,7 @@ if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$
 fi
 # Lightly optimised, with line tables, as the other sanitizer build: reports name file and line.
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Tsan -DCMAKE_CXX_COMPILER="$clang_cxx" "${launcher[@]}" \
-  -DTALVEN_BUILD_BENCH=OFF -DTALVEN_QUICK_TEST_BUILD=ON \
+  -DTALVEN_BUILD_BENCH=OFF -DTALVEN_QUICK_TEST_BUILD=ON -DTALVEN_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_CXX_FLAGS_TSAN="-O1 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" --target talven_thread_tests talven

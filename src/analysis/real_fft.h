@@ -29,7 +29,7 @@ struct Twiddles {
 class SplitRadixFft {
  public:
   static constexpr uint16_t kMinLog2Size = 1;
-  // The original's 16-bit indices end here; longer arrays are refused rather than looped over.
+  // The PC's 16-bit indices end here; longer arrays are refused rather than looped over.
   static constexpr uint16_t kMaxLog2Size = 14;
 
   // The twiddle factors of butterfly j of stage k: cos and sin of (j - 1) e and of 3 (j - 1) e,

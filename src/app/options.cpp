@@ -7,70 +7,25 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/option_table.h"
 #include "text/quoted_text.h"
 
 namespace talven::app {
 
 namespace {
 
-enum OptionId : int {
-  kHelp = 'h',
-  kVersion = 'V',
-  kScale = 1000,
-  kFullscreen,
-  kHeadless,
-  kFrames,
-  kScript,
-  kScreenshot,
-  kInput,
-  kListInputs,
-  kSbBase,
-  kClock,
-  kStateDump,
-  kLogFrames,
-  kEga,
-  kUtc,
-  kLocalTime,
-  kGifPalette,
-  kGifNoPalette,
-  kNoMouse,
-  kDirectory,
-  kInPictures,
-  kGrab,
-  kGrabEvery,
-  kGrabKeep,
-  kGrabRun,
-};
-
-constexpr option kLongOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"scale", required_argument, nullptr, kScale},
-    {"fullscreen", no_argument, nullptr, kFullscreen},
-    {"headless", no_argument, nullptr, kHeadless},
-    {"frames", required_argument, nullptr, kFrames},
-    {"script", required_argument, nullptr, kScript},
-    {"screenshot", required_argument, nullptr, kScreenshot},
-    {"input", required_argument, nullptr, kInput},
-    {"list-inputs", no_argument, nullptr, kListInputs},
-    {"sb-base", required_argument, nullptr, kSbBase},
-    {"clock", required_argument, nullptr, kClock},
-    {"state-dump", required_argument, nullptr, kStateDump},
-    {"log-frames", required_argument, nullptr, kLogFrames},
-    {"ega", no_argument, nullptr, kEga},
-    {"utc", no_argument, nullptr, kUtc},
-    {"local-time", no_argument, nullptr, kLocalTime},
-    {"gif-palette", no_argument, nullptr, kGifPalette},
-    {"gif-no-palette", no_argument, nullptr, kGifNoPalette},
-    {"no-mouse", no_argument, nullptr, kNoMouse},
-    {"directory", required_argument, nullptr, kDirectory},
-    {"in-pictures", no_argument, nullptr, kInPictures},
-    {"grab", required_argument, nullptr, kGrab},
-    {"grab-every", required_argument, nullptr, kGrabEvery},
-    {"grab-keep", required_argument, nullptr, kGrabKeep},
-    {"grab-run", required_argument, nullptr, kGrabRun},
-    {nullptr, 0, nullptr, 0},
-};
+// getopt's table, from the program's table of options.
+const option* LongOptions() {
+  static const std::vector<option> table = [] {
+    std::vector<option> options;
+    for (const OptionEntry& entry : OptionTable())
+      options.push_back(
+          {entry.name.data(), entry.argument.empty() ? no_argument : required_argument, nullptr, entry.id});
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+  }();
+  return table.data();
+}
 
 constexpr long kMaxFrames = 100'000'000;
 
@@ -115,7 +70,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_f
   opterr = 0;
   const auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
   int id = 0;
-  while ((id = getopt_long(argc, argv.data(), "hV", kLongOptions, nullptr)) != -1) {
+  while ((id = getopt_long(argc, argv.data(), "hV", LongOptions(), nullptr)) != -1) {
     long number = 0;
     switch (id) {
       case kHelp:
@@ -220,6 +175,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_f
       case kGrabRun:
         options.grab.run = optarg;
         break;
+      case kNoGrab:
+        options.grab = {};
+        break;
+      case kNoOptionsFile:
+        options.no_options_file = true;
+        break;
       case '?':
       default: {
         // From argv, which getopt reorders (non-options after the options), rather than in the order given.
@@ -240,80 +201,51 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments, bool takes_f
   return {options, {}};
 }
 
+namespace {
+
+// One entry of --help: its names from the left margin (`indent`), its text from a fixed column, a
+// continued line starting at that column.
+constexpr size_t kHelpColumn = 25;
+
+void AppendEntry(std::string& text, size_t indent, std::string_view names, std::string_view help) {
+  std::string line(indent, ' ');
+  line += names;
+  line.resize(std::max(line.size() + 2, kHelpColumn), ' ');
+  text += line;
+  for (const char character : help) {
+    text += character;
+    if (character == '\n') text.append(kHelpColumn, ' ');
+  }
+  text += '\n';
+}
+
+}  // namespace
+
 std::string UsageText(const std::string& program_name, bool viewer) {
-  // The viewer accepts the spectrogram's options and ignores them; its help lists only its own.
-  struct Line {
-    const char* text;
-    bool spectrogram_only;
-  };
-  static constexpr Line kLines[] = {
-      {"The program itself takes no parameters; these options choose how it runs on this machine.\n", false},
-      {"  -h, --help             show this text and exit\n", false},
-      {"  -V, --version          show the version and exit\n", false},
-      {"      --input SPEC       sound input: default (the default capture device), a capture device\n"
-       "                         name, an audio file (WAV, FLAC, OGG), tone:HZ, or demo\n",
-       true},
-      {"      --list-inputs      list the capture devices and exit\n", true},
-      {"      --sb-base HEX      port of the emulated sound card (210..260, default 220)\n", true},
-      {"      --scale N          window scale (default: the largest that fits)\n", false},
-      {"      --fullscreen       start in fullscreen (Alt-Enter toggles)\n", false},
-      {"      --no-mouse         run without a mouse driver (the program then draws its own arrow)\n", true},
-      {"      --headless         run without a window on virtual time, as fast as the input allows\n", false},
-      {"                         (the default input is then demo)\n", true},
-      {"      --frames N         end after N frames, as Alt-X would\n", true},
-      {"      --script FILE      feed keys, text and mouse actions at given frames (see README)\n", false},
-      {"      --screenshot FILE  write the visible screen as a PNG when the program ends\n", false},
-      {"      --clock TIME       headless wall clock at start, \"YYYY-MM-DD HH:MM:SS\"\n", true},
-      {"      --local-time       the PC's clock runs on the local time instead of UTC\n", true},
-      {"      --ega              a display without the 640x480 mode, as an EGA card had\n", false},
-      {"      --state-dump FILE  write the status values as key=value lines when the program ends\n", true},
-      {"      --log-frames FILE  append one line per frame: wall time in microseconds, frame, MaxFreq, "
-       "CpuTime\n",
-       true},
-      {"      --gif-no-palette   saved GIF files without a colour table, as on the PC (other viewers\n"
-       "                         then show them in grey)\n",
-       true},
-      {"      --directory DIR    save, list and view pictures in DIR rather than the current directory\n",
-       true},
-      {"      --in-pictures      without --directory: in the user's pictures directory\n", true},
-      {"      --grab DIR         every few minutes save the screen as DIR/YYYYMMDD-HHMMZ.png (UTC) and\n"
-       "                         DIR/latest.png, and write DIR/index.html to watch them\n",
-       true},
-      {"      --grab-every MIN   minutes between pictures, on their multiples in UTC (1..1440, default 10)\n",
-       true},
-      {"      --grab-keep N      keep only the newest N timestamped pictures (default: all)\n", true},
-      {"      --grab-run PROG    run PROG with each new picture's path (no shell, for at most a period)\n",
-       true},
-      {"Options are also read from $XDG_CONFIG_HOME/talven/options (~/.config/talven/options), one a\n"
-       "line; the command line wins.\n",
-       false},
-  };
   std::string text = "Usage: " + program_name + " [options]" + (viewer ? " [FILE.GIF...]" : "") + "\n";
-  for (const Line& line : kLines)
-    if (!viewer || !line.spectrogram_only) text += line.text;
+  text += "The program itself takes no parameters; these options choose how it runs on this machine.\n";
+  for (const OptionEntry& entry : OptionTable()) {
+    if (entry.listed == Listed::kNowhere || (viewer && entry.listed == Listed::kSpectrogram)) continue;
+    std::string names = entry.short_name != '\0' ? std::string{'-', entry.short_name, ','} : std::string();
+    names.resize(4, ' ');
+    names += "--";
+    names += entry.name;
+    if (!entry.argument.empty()) names += " " + std::string(entry.argument);
+    AppendEntry(text, 2, names, entry.help);
+    if (!viewer && !entry.spectrogram_extra.empty()) AppendEntry(text, 0, "", entry.spectrogram_extra);
+  }
+  text +=
+      "Options are also read from $XDG_CONFIG_HOME/talven/options (~/.config/talven/options), one a\n"
+      "line; the command line wins.\n";
   return text;
 }
 
 std::string KeysText() {
-  return "Keys:\n"
-         "  + -                    raise, lower the gain\n"
-         "  C                      clear the waterfall\n"
-         "  F1                     utilities menu (Esc leaves it); in the menu:\n"
-         "    F3                   640x480 (420 rows of waterfall, offered for saving when full) and back\n"
-         "    F4                   hours added to the clock (\"Z\" labels)\n"
-         "    F8                   list the saved pictures and view them (talview)\n"
-         "    F9                   VU meter on and off\n"
-         "  F2                     mark a rectangle on the waterfall with the mouse\n"
-         "  F5                     move to the next page change\n"
-         "  F6 F6                  (within two seconds) a time label with seconds at the right edge\n"
-         "  F7                     save the screen as a GIF under a typed name\n"
-         "  Alt-=                  the 900 Hz test tone on and off\n"
-         "  Alt--                  run the auxiliary program\n"
-         "  Alt-Enter              fullscreen on and off\n"
-         "  Alt-X                  end the program\n"
-         "Mouse:\n"
-         "  left click             the frequency under the pointer (\"Freq:\")\n"
-         "  right click            after a left click: the offset from there\n";
+  std::string text = "Keys:\n";
+  for (const KeyEntry& key : KeyTable()) AppendEntry(text, key.in_menu ? 4 : 2, key.keys, key.help);
+  text += "Mouse:\n";
+  for (const KeyEntry& action : MouseTable()) AppendEntry(text, 2, action.keys, action.help);
+  return text;
 }
 
 }  // namespace talven::app

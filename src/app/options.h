@@ -35,6 +35,7 @@ struct Options {
   bool in_pictures = false;  // without a directory given: the user's pictures directory
   std::vector<std::string> picture_files;  // talview's pictures named on its command line
   grabber::GrabOptions grab;               // the unattended grabber, checked at start
+  bool no_options_file = false;            // the options file is not read
 };
 
 struct ParseResult {

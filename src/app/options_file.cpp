@@ -1,5 +1,6 @@
 #include "app/options_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -61,6 +62,46 @@ OptionsFileResult ReadOptionsFile(const std::filesystem::path& path, const std::
   std::ostringstream text;
   text << file.rdbuf();
   return ParseOptionsFile(text.str(), path.string(), program_name, home);
+}
+
+namespace {
+
+// --no-options-file on the command line: as getopt reads it (an abbreviation too), or, on a command line
+// with a fault of its own, given in full before any "--".
+bool SkipsOptionsFile(const std::vector<std::string>& command_line, bool takes_file_names) {
+  const ParseResult parsed = ParseOptions(command_line, takes_file_names);
+  if (parsed.options) return parsed.options->no_options_file;
+  const auto end = std::find(command_line.begin(), command_line.end(), "--");
+  return std::find(command_line.begin(), end, "--no-options-file") != end;
+}
+
+}  // namespace
+
+ProgramArguments ArgumentsWithOptionsFile(const std::vector<std::string>& command_line,
+                                          const std::filesystem::path& options_file,
+                                          const std::string& program_name,
+                                          const std::optional<std::string>& home, bool takes_file_names) {
+  ProgramArguments result;
+  result.arguments = command_line;
+  if (result.arguments.empty()) result.arguments.push_back(program_name);
+  if (SkipsOptionsFile(result.arguments, takes_file_names)) return result;
+  OptionsFileResult kept = ReadOptionsFile(options_file, program_name, home);
+  if (!kept.error.empty()) {
+    result.error = std::move(kept.error);
+    return result;
+  }
+  if (kept.arguments.empty()) return result;
+  result.arguments.insert(result.arguments.begin() + 1, kept.arguments.begin(), kept.arguments.end());
+  result.options_file = options_file;
+  result.kept = std::move(kept.arguments);
+  return result;
+}
+
+std::string OptionsFileNote(const ProgramArguments& arguments) {
+  if (arguments.options_file.empty()) return {};
+  std::string note = "Options read from " + arguments.options_file.string() + ":";
+  for (const std::string& argument : arguments.kept) note += " " + argument;
+  return note + "\n";
 }
 
 }  // namespace talven::app

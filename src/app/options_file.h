@@ -25,4 +25,22 @@ OptionsFileResult ParseOptionsFile(std::string_view text, const std::string& pat
 OptionsFileResult ReadOptionsFile(const std::filesystem::path& path, const std::string& program_name,
                                   const std::optional<std::string>& home);
 
+// The arguments a program runs with: its name, the options file's lines, then the command line's own
+// arguments, unless the command line says --no-options-file.
+struct ProgramArguments {
+  std::vector<std::string> arguments;
+  std::filesystem::path options_file;  // the file the options came from; empty when none were read
+  std::vector<std::string> kept;       // the arguments read from it
+  std::string error;                   // a bad line of the file, as ParseOptionsFile names it
+};
+
+// `command_line` is argv, the program's name first (an empty one gets `program_name`).
+ProgramArguments ArgumentsWithOptionsFile(const std::vector<std::string>& command_line,
+                                          const std::filesystem::path& options_file,
+                                          const std::string& program_name,
+                                          const std::optional<std::string>& home, bool takes_file_names);
+
+// For --help: where options were read from, and which; empty when none were.
+std::string OptionsFileNote(const ProgramArguments& arguments);
+
 }  // namespace talven::app

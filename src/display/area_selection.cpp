@@ -64,7 +64,6 @@ void AreaSelection::DragRectangle() {
   pointer_.ConsumePress();
   anchor_x_ = static_cast<uint16_t>(pointer_.PointerX());
   anchor_y_ = static_cast<uint16_t>(pointer_.PointerY() - kWindowTop);
-  const Surface::DrawingWindow saved_window = surface_.CurrentDrawingWindow();
   surface_.SetDrawingWindow(0, kWindowTop, kWindowRight, kWindowBottom, true);
   do {
     PollInWindow();
@@ -93,8 +92,10 @@ void AreaSelection::DragRectangle() {
   pointer_.ShowPointer();
   pointer_.ConsumePress();
   outline_drawn_ = false;
-  surface_.SetDrawingWindow(saved_window.x1, saved_window.y1, saved_window.x2, saved_window.y2,
-                            saved_window.clip);
+  // The waterfall's window stays in force, whatever window F2 found: from the menu that was the top
+  // area's, and a band copy later in the same frame works relative to the window in force. In 640x480
+  // the window reaches the screen's bottom again, so the rows below the selection's reach still draw.
+  layout_.SetWaterfallViewport();
 }
 
 void AreaSelection::SaveEdges(int x1, int y1, int x2, int y2) {

@@ -25,8 +25,8 @@ class AreaSelection {
   static constexpr int32_t kAreaLimit = 65522;
   static constexpr int kOutlineColour = 14;
 
-  AreaSelection(Surface& surface, pointer::Pointer& pointer, const ScreenLayout& layout,
-                platform::Machine& machine, Alerts& alerts)
+  AreaSelection(Surface& surface, pointer::Pointer& pointer, ScreenLayout& layout, platform::Machine& machine,
+                Alerts& alerts)
       : surface_(surface), pointer_(pointer), layout_(layout), machine_(machine), alerts_(alerts) {}
 
   // False when there is no pointer to select with: one beep and nothing else.
@@ -53,7 +53,7 @@ class AreaSelection {
 
   Surface& surface_;
   pointer::Pointer& pointer_;
-  const ScreenLayout& layout_;
+  ScreenLayout& layout_;
   platform::Machine& machine_;
   Alerts& alerts_;
   uint16_t anchor_x_ = 0;

@@ -18,7 +18,7 @@ constexpr int kChannels = 3;
 constexpr int kRedShift = 16;
 constexpr int kGreenShift = 8;
 constexpr uint32_t kByteMask = 0xFF;
-constexpr int kHeight640x480 = 480;
+constexpr int kHeight640x480 = platform::Video::kHeight640x480;
 
 std::array<uint8_t, kColours * kChannels> PaletteBytes() {
   std::array<uint8_t, kColours * kChannels> bytes{};

@@ -6,7 +6,7 @@ namespace talven::viewer {
 
 namespace {
 constexpr std::string_view kSignature = "GIF87a";
-constexpr int kTallestLowPicture = 350;  // taller pictures get the 640x480 mode
+constexpr int kTallestLowPicture = platform::Video::kHeight640x350;  // taller ones get the 640x480 mode
 constexpr uint8_t kGlobalTableFlag = 0x80;
 constexpr uint8_t kLocalTableFlag = 0x80;
 constexpr uint8_t kInterlacedFlag = 0x40;

@@ -72,5 +72,60 @@ TEST(OptionsFileTest, AMissingFileGivesNothing) {
   EXPECT_TRUE(kept.arguments.empty());
 }
 
+// A kept option switched off on the command line: --no-grab turns off the file's grabber (a --grab
+// after it turns it on again), --no-options-file reads none (also with a fault on the command line),
+// and --help names the file and what it gave only when it gave something.
+TEST(OptionsFileTest, KeptOptionsSwitchedOffOnTheCommandLine) {
+  testing::ScratchDirectory scratch;
+  scratch.WriteFile("options", "--grab /srv/station\n--grab-every 5\n--scale 3\n");
+  scratch.WriteFile("broken", "--bogus\n");
+  scratch.WriteFile("empty", "# nothing kept\n");
+  const std::string kept_note = "Options read from " + (scratch.Path() / "options").string() +
+                                ": --grab /srv/station --grab-every 5 --scale 3\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<std::string> command_line;
+    std::optional<std::string> grab;  // the grabber's directory
+    int scale;
+    std::string note;  // what --help adds
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{"kept", "options", {"talven"}, "/srv/station", 3, kept_note, ""},
+           Case{"--no-grab", "options", {"talven", "--no-grab"}, std::nullopt, 3, kept_note, ""},
+           Case{"--grab after --no-grab",
+                "options",
+                {"talven", "--no-grab", "--grab", "d"},
+                "d",
+                3,
+                kept_note,
+                ""},
+           Case{"--no-options-file", "options", {"talven", "--no-options-file"}, std::nullopt, 0, "", ""},
+           Case{"abbreviated", "options", {"talven", "--no-options"}, std::nullopt, 0, "", ""},
+           Case{"not read with a fault", "broken", {"talven", "--no-options-file", "--bogus"}, {}, 0, "", ""},
+           Case{"a bad line", "broken", {"talven"}, {}, 0, "", "broken:1: unknown option"},
+           Case{"nothing kept", "empty", {"talven"}, std::nullopt, 0, "", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    const ProgramArguments given =
+        ArgumentsWithOptionsFile(c.command_line, scratch.Path() / c.file, "talven", std::nullopt, false);
+    if (!c.error.empty()) {
+      EXPECT_NE(given.error.find(c.error), std::string::npos) << given.error;
+      continue;
+    }
+    EXPECT_EQ(given.error, "");
+    EXPECT_EQ(OptionsFileNote(given), c.note);
+    if (c.command_line.back() == "--bogus") continue;
+    const ParseResult parsed = ParseOptions(given.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->grab.directory, c.grab);
+    EXPECT_EQ(parsed.options->scale, c.scale);
+    if (!c.grab) {
+      EXPECT_FALSE(parsed.options->grab.every);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talven::app

@@ -246,5 +246,48 @@ TEST(AreaSelectionRunTest, AnchorOnTheRightOrBottomEdgeLeavesNoTrace) {
   }
 }
 
+// F2 a few frames before a page change, with and without the menu: the band copied to the hidden page
+// in the frames after it lands where the page change shows it, so after the change every waterfall row
+// above the newest carries the tone. From the menu the selection starts under the top area's window.
+TEST(AreaSelectionRunTest, BandCopiesAfterTheSelectionKeepTheirRows) {
+  struct Case {
+    const char* name;
+    const char* keys;
+  };
+  for (const Case& c : {
+           Case{"without the menu", "283 key F2\n"},
+           Case{"from the menu", "283 key F1\n283 key F2\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    testing::TestMachine test;
+    test.machine.SoundCard().AttachSource(std::make_unique<platform::ToneAudioSource>(1000.0));
+    std::string error;
+    std::optional<app::InputScript> script = app::InputScript::Parse(
+        std::string(c.keys) +
+            "284 mouse 100 200\n285 press left\n286 release left\n287 press left\n288 release left\n",
+        "script", error);
+    ASSERT_TRUE(script) << error;
+    app::BatchDriver driver(test.machine, app::BatchDriver::Settings{295, {}, {}, {}}, std::move(script));
+    test.host.OnInputStarved([&driver] { driver.InputStarved(); });
+    core::MainProgram program(test.machine, &driver);
+    int exit_code = -1;
+    try {
+      exit_code = program.Run();
+    } catch (const testing::ProgramEnded& ended) {
+      exit_code = ended.exit_code;
+    }
+    ASSERT_EQ(exit_code, 0);
+    // The tone's column (1000 Hz) in each row the page change brought up, then the rows drawn after it.
+    const platform::Video& video = test.machine.Screen();
+    const uint8_t* page = video.PagePixels(video.VisiblePage());
+    const int tone_x = static_cast<int>((1000 * 0.5 - 125) * 640.0 / 651.0);
+    std::vector<int> dark_rows;
+    for (int row = kWaterfallTop; row < kWaterfallTop + 110; ++row)
+      if (page[row * platform::Video::kGraphicsWidth + tone_x] == 0) dark_rows.push_back(row - kWaterfallTop);
+    EXPECT_TRUE(dark_rows.empty()) << "first dark waterfall row " << dark_rows.front() << " of "
+                                   << dark_rows.size();
+  }
+}
+
 }  // namespace
 }  // namespace talven::display

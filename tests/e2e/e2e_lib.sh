@@ -5,6 +5,15 @@
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../scripts/av-env.sh
 source "$E2E_ROOT/scripts/av-env.sh"
+# The 16 display colours as 0xRRGGBB, blank-separated, read from the program's own header (the one
+# place they are written), for the scripts that turn pictures back into colour numbers.
+E2E_PALETTE=$(sed -n '/kStandardPalette = {/,/};/p' "$E2E_ROOT/src/platform/video/video.h" |
+  grep -o '0x[0-9A-Fa-f]\{6\}' | tr '\n' ' ')
+[ "$(wc -w <<<"$E2E_PALETTE")" -eq 16 ] || {
+  echo "FAIL: no 16 colours in src/platform/video/video.h" >&2
+  exit 1
+}
+export E2E_PALETTE
 
 e2e_setup() {
   local name=$1

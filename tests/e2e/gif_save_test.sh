@@ -41,15 +41,14 @@ cp "$saved" "$E2E_ARTIFACTS/"
 size=$(/usr/bin/identify -format '%w %h' "$E2E_ARTIFACTS/prompt.png")
 
 python3 - "$E2E_ARTIFACTS/shot.indices" "$E2E_ARTIFACTS/prompt.rgb" $size <<'PY' || e2e_fail "the file differs from the window"
-import sys
+import os, sys
 indices_path, rgb_path, window_w, window_h = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 data = open(indices_path, "rb").read()
 header, pixels = data.split(b"\n", 1)
 width, height = map(int, header.split())
 assert (width, height) == (640, 350), f"image is {width}x{height}, expected 640x350"
 assert len(pixels) == width * height
-palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+palette = [int(colour, 16) for colour in os.environ["E2E_PALETTE"].split()]
 colour_of = {rgb: number for number, rgb in enumerate(palette)}
 rgb = open(rgb_path, "rb").read()
 # The 640x350 screen is shown 4:3 in a 640x480 window: window row y shows screen row

@@ -25,9 +25,8 @@ to_screen_pixels() {
 # edge) is bright in a few rows only, the tone in all of them.
 strongest_column() {
   /usr/bin/convert "$E2E_ARTIFACTS/$1" -crop 640x20+0+61 +repage -depth 8 ppm:- | python3 -c '
-import sys
-palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+import os, sys
+palette = [int(colour, 16) for colour in os.environ["E2E_PALETTE"].split()]
 level_colours = [0, 8, 1, 9, 3, 11, 7, 6, 5, 13, 2, 10, 12, 4, 14, 15]
 class_of = {palette[colour]: level for level, colour in enumerate(level_colours)}
 data = sys.stdin.buffer.read()

@@ -45,10 +45,9 @@ e2e_screenshot picture.png >/dev/null
 # The picture as shown equals the saved file, apart from the bottom rows where the viewer asks for a
 # key. The file's colour numbers are those of the standard palette, whatever its colour table says.
 python3 - "$E2E_WORK/SHOT1.GIF" "$E2E_WORK/standard.gif" <<'PY'
-import sys
+import os, sys
 data = bytearray(open(sys.argv[1], "rb").read())
-palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+palette = [int(colour, 16) for colour in os.environ["E2E_PALETTE"].split()]
 table = b"".join(colour.to_bytes(3, "big") for colour in palette)
 if data[10] & 0x80:  # a global colour table of its own: its first 16 entries
     data[13:13 + len(table)] = table

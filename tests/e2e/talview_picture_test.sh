@@ -11,10 +11,9 @@ trap e2e_cleanup EXIT
 # A 640x350 picture of colours 0 to 15 (bands, a diagonal and noise), and what the screen should
 # show for it: each pixel in the standard EGA/VGA colour of its number.
 /usr/bin/python3 - "$E2E_WORK/Pic1.gif" "$E2E_ARTIFACTS/expected.png" <<'PY' || e2e_fail "no test picture"
-import random, sys
+import os, random, sys
 from PIL import Image
-ega = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+ega = [int(colour, 16) for colour in os.environ["E2E_PALETTE"].split()]
 rng = random.Random(5)
 pixels = []
 for y in range(350):

@@ -140,8 +140,8 @@ class Surface {
     bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   };
 
-  static constexpr int kHeight640x350 = 350;
-  static constexpr int kHeight640x480 = 480;
+  static constexpr int kHeight640x350 = platform::Video::kHeight640x350;
+  static constexpr int kHeight640x480 = platform::Video::kHeight640x480;
   static int ModeHeight(int mode) { return mode == kMode640x480 ? kHeight640x480 : kHeight640x350; }
   static int ModePages(int mode);
   static uint8_t ColourOf(int colour) { return static_cast<uint8_t>(colour & kHighestColour); }

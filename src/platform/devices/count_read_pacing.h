@@ -17,7 +17,7 @@ namespace talven::platform {
 //   - a reader coming back from its own work serves the host at once, so what it drew is shown now;
 //   - while the pointer is in use (a button down, or released less than kPointerActiveUs ago), poll
 //     passes are what the program counts its readout hold-off in, so they come at the pace of the
-//     original machine: a reader that polls closely sees every value, one step per read, while it is
+//     PC it was made for: a reader that polls closely sees every value, one step per read, while it is
 //     less than kFollowWindow bytes behind, and a caught-up reader sleeps until the next batch of
 //     bytes is due;
 //   - otherwise nothing depends on the number of passes: a caught-up reader sleeps through the host

@@ -14,7 +14,10 @@ class Video {
   static constexpr int kTextRows = 25;
   static constexpr int kGraphicsWidth = 640;
   static constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
-  static constexpr int kEgaLargestHeight = 350;    // an EGA display has no 640x480 mode
+  // The heights of the two graphics modes, the one source of them for every folder.
+  static constexpr int kHeight640x350 = 350;
+  static constexpr int kHeight640x480 = 480;
+  static constexpr int kEgaLargestHeight = kHeight640x350;  // an EGA display has no 640x480 mode
 
   enum class Mode { kText, kGraphics };
 
@@ -60,7 +63,7 @@ class Video {
   void NewLine();
 
   bool graphics_available_ = true;
-  int largest_graphics_height_ = 480;
+  int largest_graphics_height_ = kHeight640x480;
   Mode mode_ = Mode::kText;
   int height_ = 0;
   int visible_page_ = 0;
