@@ -1,5 +1,7 @@
 #include "grabber/index_page.h"
 
+#include <filesystem>
+
 #include "grabber/picture_names.h"
 
 namespace talven::grabber {
@@ -85,16 +87,18 @@ std::string IndexPage(const IndexPageFacts& facts) {
           ReadableTime(facts.taken) +
           " UTC</time>; the next picture is due at <time id=\"next\" datetime=\"" + IsoTime(facts.next_due) +
           "\">" + MinuteTime(facts.next_due) + "</time>. The newest picture is also " + "<a href=\"" +
-          std::string(kLatestName) + "\">" + std::string(kLatestName) + "</a>.</p>\n";
+          EscapeHtml(facts.latest) + "\">" + EscapeHtml(facts.latest) + "</a>.</p>\n";
   page += "<h2>Kept pictures</h2>\n<ul id=\"kept\">\n";
   const UtcMicros listed_from = facts.taken - kPageListMicros;
   size_t older = 0;
   for (const std::string& name : facts.kept) {
-    if (!IsPictureName(name) || PictureTime(name) <= listed_from) {
+    // A picture's name in another format's extension is still a picture's name: its time is the stem.
+    const std::string as_png = std::filesystem::path(name).replace_extension(".png").string();
+    if (!IsPictureName(as_png) || PictureTime(as_png) <= listed_from) {
       ++older;
       continue;
     }
-    page += "<li><a href=\"" + EscapeHtml(name) + "\">" + MinuteTime(PictureTime(name)) + "</a></li>\n";
+    page += "<li><a href=\"" + EscapeHtml(name) + "\">" + MinuteTime(PictureTime(as_png)) + "</a></li>\n";
   }
   page += "</ul>\n";
   if (older > 0) {

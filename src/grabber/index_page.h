@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grabber/picture_names.h"
 #include "grabber/utc_time.h"
 
 namespace talven::grabber {
@@ -17,6 +18,8 @@ struct IndexPageFacts {
   UtcMicros next_due = 0;  // when the next one is due
   int period_minutes = 0;
   std::vector<std::string> kept;  // the kept pictures' names, newest first
+  // The newest picture's fixed name; a station writing JPEG names it, and its pictures, ".jpg".
+  std::string latest = std::string(kLatestName);
 };
 
 // How far back the page's list reaches from the newest picture: a day, so that the page stays small

@@ -94,7 +94,8 @@ void PeriodPublisher::Publish(const station::PeriodGrid& grid) {
                                         grid.EndUs(),
                                         grid.EndUs() + (grid.EndUs() - grid.StartUs()),
                                         settings_.files.every_minutes,
-                                        Prune(name)};
+                                        Prune(name),
+                                        LatestFileName()};
     const std::string page = grabber::IndexPage(facts);
     Write(std::string(grabber::kIndexName), std::vector<uint8_t>(page.begin(), page.end()));
     if (runner_) runner_->Start((settings_.files.directory / name).string());

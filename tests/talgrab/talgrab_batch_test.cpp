@@ -147,6 +147,17 @@ TEST_F(TalgrabBatchTest, PicturesAreKeptPagedAndHandedOn) {
   EXPECT_GE(lines, 1U) << run.errors;
 }
 
+// In JPEG, the page shows and lists the pictures under their own names, and latest.jpg.
+TEST_F(TalgrabBatchTest, JpegPicturesArePagedUnderTheirOwnNames) {
+  const TalgrabRun run = Batch({"--period", "1", "--format", "jpg"});
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  const std::string page = directory_.ReadFile("pictures/index.html");
+  EXPECT_NE(page.find("src=\"20260301-1002Z.jpg\""), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"20260301-1001Z.jpg\""), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"latest.jpg\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("latest.png"), std::string::npos) << page;
+}
+
 TEST_F(TalgrabBatchTest, BadValuesAreRefusedBeforeTheStartWithOneLine) {
   const std::string a_file = (directory_.Path() / "keyed.wav").string();
   const struct {
