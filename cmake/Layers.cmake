@@ -53,6 +53,9 @@ function(talven_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   set(target talven_${target_suffix})
   add_library(${target} OBJECT ${sources})
+  # One translation unit per folder: the headers are parsed once, not once per file, which halves a
+  # first build. Names private to a file must therefore differ within its folder.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_include_directories(${target} PRIVATE ${view} ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${TALVEN_WARNINGS})
   target_compile_definitions(${target} PRIVATE TALVEN_VERSION="${PROJECT_VERSION}")
