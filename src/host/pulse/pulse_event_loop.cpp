@@ -103,7 +103,7 @@ PulseEventLoop::~PulseEventLoop() {
 }
 
 void PulseEventLoop::Run(std::unique_lock<std::mutex>& lock) {
-  quit_ = false;
+  // A quit asked for before the thread got here (a connection that failed at once) holds.
   while (!quit_) RunOnce(lock);
 }
 

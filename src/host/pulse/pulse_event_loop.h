@@ -31,7 +31,7 @@ class PulseEventLoop {
 
   // Runs with `lock` held until the loop is told to quit; returns then.
   void Run(std::unique_lock<std::mutex>& lock);
-  // With the lock held: ends Run after the current pass.
+  // With the lock held: ends Run after the current pass, or at once if it has not begun.
   void Quit();
   // With the lock held: the next waits look at no descriptor before `until`, unless Interrupt or a
   // due timer ends the sleep; a time in the past lifts the pacing.
