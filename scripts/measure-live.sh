@@ -91,6 +91,7 @@ measure() {
   local talven=$1 setting=$2 length=$seconds extra=()
   [ "$setting" = grab ] && length=$grab_seconds extra=(--grab "$work/grab")
   rm -rf "$work/grab" "$work/frames.log"
+  [ "$setting" = grab ] && mkdir "$work/grab"
   if [ "$setting" != alone ]; then
     pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw --latency-msec=250 \
       "$work/feed.raw" &
