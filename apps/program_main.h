@@ -32,7 +32,8 @@ struct CaptureBackend {
   platform::CaptureDeviceOpener open;
   platform::CaptureDeviceLister list;
 };
-inline CaptureBackend ChooseCaptureBackend() {
+// `wake_reader` wakes the program's thread from its wait (from any thread); empty where nothing waits.
+inline CaptureBackend ChooseCaptureBackend(std::function<void()> wake_reader = nullptr) {
   auto chosen = std::make_shared<std::optional<bool>>();
   const auto use_pulse = [chosen] {
     if (!chosen->has_value()) {
@@ -41,8 +42,9 @@ inline CaptureBackend ChooseCaptureBackend() {
     return **chosen;
   };
   return {
-      [use_pulse](const std::string& name, std::string& why) {
-        return use_pulse() ? host::OpenPulseAudioInput(name, why) : host::OpenSdlAudioInput(name, why);
+      [use_pulse, wake_reader](const std::string& name, std::string& why) {
+        return use_pulse() ? host::OpenPulseAudioInput(name, why, wake_reader)
+                           : host::OpenSdlAudioInput(name, why);
       },
       [use_pulse] { return use_pulse() ? host::ListPulseCaptureDevices() : host::ListSdlCaptureDevices(); }};
 }
@@ -92,8 +94,8 @@ inline int ProgramMain(app::Program program, const char* name, int argc, char** 
     return app::RunProgram(program, options, setup);
   }
 
-  const CaptureBackend capture = ChooseCaptureBackend();
   host::SdlHost sdl(host::SdlHostOptions{name, options.scale, options.fullscreen, clock_zone});
+  const CaptureBackend capture = ChooseCaptureBackend([&sdl] { sdl.WakeFromAnyThread(); });
   platform::CatchQuitSignals(sdl);
   app::HostSetup setup{sdl,
                        [&sdl, &messages](platform::Machine& machine) {

@@ -47,6 +47,9 @@ function(talven_layer name)
   set(target talven_${target_suffix})
   set(TALVEN_LAYER_TARGETS ${TALVEN_LAYER_TARGETS} ${target} PARENT_SCOPE)
   add_library(${target} OBJECT ${sources})
+  # One translation unit per folder: the headers are parsed once, not once per file, which halves a
+  # first build. Names private to a file must therefore differ within its folder.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_include_directories(${target} PRIVATE ${TALVEN_LAYER_ROOT}/${target_suffix} ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${TALVEN_WARNINGS})
   target_compile_definitions(${target} PRIVATE TALVEN_VERSION="${PROJECT_VERSION}")

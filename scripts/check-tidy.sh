@@ -15,4 +15,19 @@ if [ ${#files[@]} -eq 0 ]; then
   echo "check-tidy: no sources found under $root" >&2
   exit 1
 fi
-printf '%s\n' "${files[@]}" | xargs -P"$(nproc)" -n4 clang-tidy -p "$build_dir" --quiet 2>/dev/null
+# The layers build as unity sources (one per folder, cmake/Layers.cmake), which the compile database
+# names instead of the files they include: lint gets a database with each file's own entry.
+database_dir=$(mktemp -d /tmp/check-tidy.XXXXXX)
+trap 'rm -rf "$database_dir"' EXIT
+python3 - "$build_dir/compile_commands.json" "$database_dir/compile_commands.json" <<'PY'
+import json, re, sys
+entries = []
+for entry in json.load(open(sys.argv[1])):
+    if "/Unity/unity_" not in entry["file"]:
+        entries.append(entry)
+        continue
+    for source in re.findall(r'^#include "(.+\.cpp)"$', open(entry["file"]).read(), re.M):
+        entries.append(dict(entry, file=source, command=entry["command"].replace(entry["file"], source)))
+json.dump(entries, open(sys.argv[2], "w"), indent=1)
+PY
+printf '%s\n' "${files[@]}" | xargs -P"$(nproc)" -n4 clang-tidy -p "$database_dir" --quiet 2>/dev/null

@@ -127,8 +127,12 @@ std::optional<int64_t> LiveAudioSource::DueTimeMicros(int64_t position) {
   if (!running_ || !clock_.Locked() || !aligned_) return std::nullopt;
   const auto device_position = static_cast<double>(position + device_offset_);
   double due_us = clock_.TimeOf(device_position) + MarginUs();
+  const bool device_wakes = DeviceWanted(position + device_offset_);
   const int64_t delivered = queue_.DeliveredCount();
-  if (position + device_offset_ > delivered && last_block_ > 0) {
+  if (position + device_offset_ > delivered && device_wakes) {
+    // The device wakes the reader when the samples are in; until then only a stall ends the wait.
+    due_us = std::max(due_us, clock_.TimeOf(device_position) + static_cast<double>(kStallUs));
+  } else if (position + device_offset_ > delivered && last_block_ > 0) {
     // Not delivered yet: due when the buffer holding it is expected, or once it is given up.
     const int64_t blocks = (position + device_offset_ - delivered + last_block_ - 1) / last_block_;
     const double arrival_us = clock_.TimeOf(static_cast<double>(delivered + blocks * last_block_));

@@ -75,6 +75,11 @@ class LiveAudioSource : public AudioSource {
   virtual void CloseDevice() {}
   // Opens the device again (paused); false, with the reason in `why`, while it is still not there.
   virtual bool ReopenDevice(std::string& /*why*/) { return false; }
+  // The reader waits for the device to have delivered `count` samples (device numbering). A device
+  // that returns true wakes the reader's host itself once they are in, so the reader sleeps until
+  // then instead of looking again every kLateRetryUs; it may also read the device no sooner than
+  // needed for that. Called before the reader looks at what is delivered, so no delivery is missed.
+  virtual bool DeviceWanted(int64_t /*count*/) { return false; }
 
  private:
   void TakeStamps();

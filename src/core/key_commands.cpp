@@ -4,10 +4,6 @@
 
 namespace talven::core {
 
-namespace {
-constexpr uint8_t kEsc = 27;
-}  // namespace
-
 void KeyCommands::HandleKeys() {
   while (true) {
     last_key_ = static_cast<uint8_t>(std::toupper(machine_.Keys().ReadKey()));

@@ -13,6 +13,8 @@ namespace talven::core {
 // state the key works in. While the utilities menu is shown, keys are read until it is left.
 class KeyCommands {
  public:
+  // Esc: the key that closes the utilities menu and ends the reading of keys for it.
+  static constexpr uint8_t kEsc = 27;
   enum class Works { kAlways, kWithMenu, kWithoutMenu };
   // One entry of the key table: an extended key (by scan code) or a character (compared in upper case),
   // the menu state it works in, and its command. A key without an entry, or pressed in a state in which

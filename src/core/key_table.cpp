@@ -5,10 +5,6 @@
 
 namespace talven::core {
 
-namespace {
-constexpr uint8_t kEsc = 27;
-}  // namespace
-
 std::vector<KeyCommands::Binding> MainProgram::KeyTable() {
   using Works = KeyCommands::Works;
   using Key = KeyCommands;
@@ -52,7 +48,7 @@ std::vector<KeyCommands::Binding> MainProgram::KeyTable() {
       Key::Character('C', Works::kAlways, [this] { ClearWaterfall(layout_.VuMeterOn()); }),
       Key::Character('+', Works::kAlways, [this] { analysis_.GainUp(); }),
       Key::Character('-', Works::kAlways, [this] { analysis_.GainDown(); }),
-      Key::Character(kEsc, Works::kAlways, [this] { menu_.CloseMenu(); }),
+      Key::Character(Key::kEsc, Works::kAlways, [this] { menu_.CloseMenu(); }),
   };
 }
 

@@ -9,7 +9,7 @@ namespace talven::talgrab {
 
 namespace {
 
-double UtcNowUs() {
+double WallClockNowUs() {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count());
@@ -34,7 +34,7 @@ class CaptureInput final : public LiveInput {
       timeline_.Reset();
       // The device's arrivals are stamped on the steady clock; the difference to UTC is taken at each
       // opening, so a clock set meanwhile moves only what comes after.
-      utc_minus_steady_us_ = UtcNowUs() - SteadyNowUs();
+      utc_minus_steady_us_ = WallClockNowUs() - SteadyNowUs();
     }
     return capture_.Open(
         device_name_, kCaptureRateHz,
@@ -79,14 +79,14 @@ class GeneratedInput final : public LiveInput {
 
   double RateHz() const override { return kGeneratorRateHz; }
   bool Open(std::string& /*why*/) override {
-    start_us_ = UtcNowUs();
+    start_us_ = WallClockNowUs();
     made_ = 0;
     return true;
   }
   void Close() override {}
   bool Lost() const override { return false; }
   void Take(std::vector<TimedBlock>& blocks) override {
-    const auto due = static_cast<int64_t>((UtcNowUs() - start_us_) * kGeneratorRateHz / 1e6);
+    const auto due = static_cast<int64_t>((WallClockNowUs() - start_us_) * kGeneratorRateHz / 1e6);
     if (due <= made_) return;
     TimedBlock block;
     block.first_utc_us = start_us_ + static_cast<double>(made_) * 1e6 / kGeneratorRateHz;

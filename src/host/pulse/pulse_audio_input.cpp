@@ -11,6 +11,7 @@
 
 #include "audio/audio_live_source.h"
 #include "host/pulse/pulse_connection.h"
+#include "host/pulse/pulse_read_pacing.h"
 #include "host/pulse/pulse_source_names.h"
 #include "host/pulse/pulse_source_query.h"
 
@@ -26,23 +27,11 @@ constexpr auto kCaptureRateHz = static_cast<uint32_t>(platform::LiveAudioSource:
 // small packets, but the stream then starts a block later and the first row comes about 35 ms later:
 // see the README).
 constexpr size_t kBlockSamples = 256;
-// The server is asked for 31 ms fragments. Where this stream alone sets the source's pace (a
-// microphone) that bounds how long a half's last sample waits in the server; where others set it (an
-// output's monitor), the server sends whatever its source produces, as often as every 5 ms, and the
-// pacing below gathers those up.
-constexpr uint32_t kFragmentBytes = 256;  // one byte a sample
-// The server's packets are gathered up (PulseConnection::PaceUntil) only when a block takes at least
-// this many of them; with fewer there is little to gain and a wake-up to lose.
-constexpr double kPacketsPerBlockToPace = 3.0;
-// The pacing ends this long before the next block's last sample can come in at the soonest, so that
-// sample's packet is read as it comes: without a prompt read now and then, the earliest-arrival line
-// below would only ever move later.
-constexpr double kPaceLeadUs = 1'000.0;
-// How fast the typical packet size forgets a large packet, per packet.
-constexpr double kPacketSizeDecay = 0.98;
-// How fast the earliest-arrival line may move later, following a sound card slower than its rate;
-// far more than any card's drift.
-constexpr double kArrivalLineRelaxPerSecond = 0.002;
+// The server is asked for fragments of a quarter of a half (125 ms): where this stream alone sets the
+// source's pace (a microphone) the server then sends four packets a half and wakes itself as seldom;
+// where others set it (an output's monitor), the server sends whatever its source produces, as often
+// as every 5 ms, and the pacing (PulseReadPacing) gathers those up.
+constexpr uint32_t kFragmentBytes = 1024;  // one byte a sample
 constexpr const char* kClientName = "talven";
 constexpr const char* kStreamName = "capture";
 
@@ -51,7 +40,8 @@ constexpr const char* kStreamName = "capture";
 // whether it failed.
 class PulseAudioInput final : public platform::LiveAudioSource {
  public:
-  PulseAudioInput() : LiveAudioSource(SteadyClockMicros, kCaptureRateHz) {}
+  explicit PulseAudioInput(std::function<void()> wake_reader)
+      : LiveAudioSource(SteadyClockMicros, kCaptureRateHz), wake_reader_(std::move(wake_reader)) {}
   ~PulseAudioInput() override { CloseDevice(); }
   PulseAudioInput(const PulseAudioInput&) = delete;
   PulseAudioInput& operator=(const PulseAudioInput&) = delete;
@@ -85,6 +75,11 @@ class PulseAudioInput final : public platform::LiveAudioSource {
     }
     connection_.reset();  // ends the event thread: no callback runs after this
   }
+  bool DeviceWanted(int64_t count) override {
+    if (!wake_reader_ || connection_ == nullptr) return false;
+    connection_->InterruptPacingIf([this, count] { return pacing_.Want(count, Queue().DeliveredCount()); });
+    return true;
+  }
   // The server may have restarted with other sources: the name is looked up anew.
   bool ReopenDevice(std::string& why) override {
     CloseDevice();
@@ -98,7 +93,6 @@ class PulseAudioInput final : public platform::LiveAudioSource {
     block_fill_ = 0;
     received_ = 0;
     running_ = false;
-    typical_packet_ = static_cast<double>(kBlockSamples);
     connection_ = std::make_unique<PulseConnection>();
     if (!connection_->Connect(kClientName, why)) {
       connection_.reset();
@@ -164,13 +158,15 @@ class PulseAudioInput final : public platform::LiveAudioSource {
     // The stream position starts on a block boundary at every resumption.
     block_fill_ = 0;
     received_ = 0;
-    has_arrival_line_ = false;
+    pacing_.Restart(Queue().DeliveredCount());
     connection_->PaceUntil(Clock::time_point{});
   }
 
   // On the event thread: hands on every whole block now in; a hole in the stream is silence.
-  void TakeSamples(const uint8_t* samples, size_t count, int64_t arrival_us) {
+  // Each block is stamped with when the packet that completed it could have come in at the soonest.
+  void TakeSamples(const uint8_t* samples, size_t count, double now_us) {
     received_ += static_cast<int64_t>(count);
+    const auto arrival_us = static_cast<int64_t>(pacing_.StampUs(now_us, received_));
     while (count > 0) {
       const size_t taken = std::min(count, kBlockSamples - block_fill_);
       if (samples != nullptr) {
@@ -188,50 +184,21 @@ class PulseAudioInput final : public platform::LiveAudioSource {
     }
   }
 
-  // On the event thread: when the server sends many small packets a block, those before the block's
-  // last one need not be read one by one. The earliest-arrival line (when a sample could have come in
-  // at the soonest, from the reads that came soonest after their samples) tells when the next block's
-  // last sample can come in; the packets until shortly before then are read in one go, and the rest
-  // as they come. A paced read that finds more than it expected pulls the line earlier by itself.
-  void PaceToNextBlock(Clock::time_point now) {
-    const auto rate = static_cast<double>(kCaptureRateHz);
-    const double now_us = std::chrono::duration<double, std::micro>(now.time_since_epoch()).count();
-    const double line_us = now_us - static_cast<double>(received_) * 1e6 / rate;
-    arrival_line_us_ =
-        has_arrival_line_
-            ? std::min(arrival_line_us_ + kArrivalLineRelaxPerSecond * (now_us - last_read_us_), line_us)
-            : line_us;
-    has_arrival_line_ = true;
-    last_read_us_ = now_us;
-    if (typical_packet_ * kPacketsPerBlockToPace > static_cast<double>(kBlockSamples)) {
-      connection_->PaceUntil(Clock::time_point{});
-      return;
-    }
-    const auto next_block_end = static_cast<double>(received_ - static_cast<int64_t>(block_fill_) +
-                                                    static_cast<int64_t>(kBlockSamples));
-    // Never longer than a block from now, whatever the line says.
-    const double until_us = std::min(arrival_line_us_ + next_block_end * 1e6 / rate - kPaceLeadUs,
-                                     now_us + static_cast<double>(kBlockSamples) * 1e6 / rate);
-    connection_->PaceUntil(Clock::time_point(
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(until_us))));
-  }
-
   static void OnReadable(pa_stream* stream, size_t /*bytes*/, void* user_data) {
     auto* self = static_cast<PulseAudioInput*>(user_data);
-    const Clock::time_point now = Clock::now();
-    const int64_t arrival_us =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const double now_us = std::chrono::duration<double, std::micro>(Clock::now().time_since_epoch()).count();
     const void* data = nullptr;
     size_t length = 0;
     while (pa_stream_peek(stream, &data, &length) == 0 && length > 0) {
-      if (self->running_) {
-        self->typical_packet_ =
-            std::max(static_cast<double>(length), self->typical_packet_ * kPacketSizeDecay);
-        self->TakeSamples(static_cast<const uint8_t*>(data), length, arrival_us);
-      }
+      if (self->running_) self->TakeSamples(static_cast<const uint8_t*>(data), length, now_us);
       pa_stream_drop(stream);
     }
-    if (self->running_) self->PaceToNextBlock(now);
+    if (!self->running_) return;
+    const int64_t delivered = self->Queue().DeliveredCount();
+    if (self->pacing_.ShouldWake(delivered) && self->wake_reader_) self->wake_reader_();
+    const double until_us = self->pacing_.Read(now_us, self->received_, delivered);
+    self->connection_->PaceUntil(Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(until_us))));
   }
 
   static void OnStreamState(pa_stream* stream, void* user_data) {
@@ -252,11 +219,8 @@ class PulseAudioInput final : public platform::LiveAudioSource {
   std::array<uint8_t, kBlockSamples> block_{};  // the block being filled
   size_t block_fill_ = 0;
   int64_t received_ = 0;  // samples received since the stream was opened, holes included
-  double typical_packet_ =
-      static_cast<double>(kBlockSamples);  // samples in a packet, large ones weighing most
-  bool has_arrival_line_ = false;
-  double arrival_line_us_ = 0.0;  // steady-clock time at which sample 0 could have come in
-  double last_read_us_ = 0.0;
+  PulseReadPacing pacing_{static_cast<double>(kCaptureRateHz), static_cast<int64_t>(kBlockSamples)};
+  std::function<void()> wake_reader_;  // wakes the program's thread; any thread may call it
 };
 
 }  // namespace
@@ -267,8 +231,9 @@ bool PulseServerReachable() {
   return connection.Connect(kClientName, why);
 }
 
-std::unique_ptr<platform::AudioSource> OpenPulseAudioInput(const std::string& device_name, std::string& why) {
-  auto input = std::make_unique<PulseAudioInput>();
+std::unique_ptr<platform::AudioSource> OpenPulseAudioInput(const std::string& device_name, std::string& why,
+                                                           std::function<void()> wake_reader) {
+  auto input = std::make_unique<PulseAudioInput>(std::move(wake_reader));
   if (!input->Open(device_name, why)) return nullptr;
   return input;
 }

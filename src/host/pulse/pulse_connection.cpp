@@ -4,8 +4,6 @@
 #include <pulse/error.h>
 #include <pulse/rtclock.h>
 
-#include <algorithm>
-
 namespace talven::host {
 
 namespace {
@@ -13,7 +11,6 @@ constexpr const char* kThreadName = "pulse-capture";
 }  // namespace
 
 PulseConnection::~PulseConnection() {
-  if (loop_ == nullptr) return;
   if (thread_.joinable()) {
     Locked locked(*this);
     if (context_ != nullptr) {
@@ -22,22 +19,19 @@ PulseConnection::~PulseConnection() {
       pa_context_unref(context_);
       context_ = nullptr;
     }
-    pa_mainloop_quit(loop_, 0);
+    loop_.Quit();
   }
   if (thread_.joinable()) thread_.join();
-  pa_mainloop_free(loop_);
 }
 
 bool PulseConnection::Connect(const char* client_name, std::string& why) {
-  loop_ = pa_mainloop_new();
-  if (loop_ == nullptr) {
+  if (!loop_.Valid()) {
     why = "the sound server's client could not be set up";
     return false;
   }
-  pa_mainloop_set_poll_func(loop_, &PulseConnection::Poll, this);
   thread_ = std::thread([this] { Run(); });
   Locked locked(*this);
-  context_ = pa_context_new(pa_mainloop_get_api(loop_), client_name);
+  context_ = pa_context_new(loop_.Api(), client_name);
   if (context_ == nullptr) {
     why = "the sound server's client could not be set up";
     return false;
@@ -54,42 +48,19 @@ bool PulseConnection::Connect(const char* client_name, std::string& why) {
 void PulseConnection::Run() {
   pthread_setname_np(pthread_self(), kThreadName);
   std::unique_lock<std::mutex> lock(mutex_);
-  thread_lock_ = &lock;
-  while (pa_mainloop_iterate(loop_, 1, nullptr) >= 0) {
-  }
-  // Asked to quit, or the loop broke down: either way nothing more comes from the server.
+  loop_.Run(lock);
+  // Asked to quit: nothing more comes from the server.
   failed_.store(true, std::memory_order_release);
   Signal();
-  thread_lock_ = nullptr;
-}
-
-int PulseConnection::Poll(pollfd* fds, unsigned long count, int timeout_ms, void* user_data) {
-  return static_cast<PulseConnection*>(user_data)->PacedPoll(fds, count, timeout_ms);
-}
-
-int PulseConnection::PacedPoll(pollfd* fds, unsigned long count, int timeout_ms) {
-  std::unique_lock<std::mutex>& lock = *thread_lock_;
-  const Clock::time_point start = Clock::now();
-  if (pace_until_ > start && !pacing_interrupted_) {
-    Clock::time_point until = pace_until_;
-    if (timeout_ms >= 0) until = std::min(until, start + std::chrono::milliseconds(timeout_ms));
-    wake_paced_.wait_until(lock, until, [this] { return pacing_interrupted_; });
-    if (timeout_ms >= 0) {
-      const auto waited_ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-      timeout_ms = std::max(0, timeout_ms - static_cast<int>(waited_ms));
-    }
-  }
-  pacing_interrupted_ = false;
-  lock.unlock();
-  const int result = ::poll(fds, count, timeout_ms);
-  lock.lock();
-  return result;
 }
 
 PulseConnection::Locked::Locked(PulseConnection& connection) : lock_(connection.mutex_) {
-  connection.pacing_interrupted_ = true;
-  connection.wake_paced_.notify_all();
+  connection.loop_.Interrupt();
+}
+
+void PulseConnection::InterruptPacingIf(const std::function<bool()>& needed) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (needed()) loop_.Interrupt();
 }
 
 bool PulseConnection::WaitUntil(Locked& locked, const std::function<bool()>& done) {
@@ -101,7 +72,7 @@ bool PulseConnection::WaitUntil(Locked& locked, const std::function<bool()>& don
     changed_.wait(locked.lock_);
     ok = done();
   }
-  if (timer != nullptr) pa_mainloop_get_api(loop_)->time_free(timer);
+  if (timer != nullptr) loop_.Api()->time_free(timer);
   return ok;
 }
 

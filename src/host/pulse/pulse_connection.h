@@ -1,7 +1,5 @@
 #pragma once
-#include <poll.h>
 #include <pulse/context.h>
-#include <pulse/mainloop.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,20 +10,22 @@
 #include <string>
 #include <thread>
 
+#include "host/pulse/pulse_event_loop.h"
+
 namespace talven::host {
 
 // A connection to the pulse server (PulseAudio's, or PipeWire's) with its own event thread. The server
 // is never started on the program's behalf: a desktop without one is a desktop without sound.
 // Everything that touches the context or its streams holds the lock (Locked), except the callbacks,
 // which run on the event thread with the lock held.
-// The thread is libpulse's plain main loop run as pa_threaded_mainloop runs it (the lock released only
-// while it polls), with one addition: a callback may pace it (PaceUntil), so that it does not look at
-// the server's messages again before a given time. The server sends a capture stream's samples as its
+// The thread runs PulseEventLoop as pa_threaded_mainloop runs its loop (the lock released only while
+// it waits), with one addition: a callback may pace it (PaceUntil), so that it does not look at the
+// server's messages again before a given time. The server sends a capture stream's samples as its
 // source produces them, often every few milliseconds whatever the client asks; reading them in one go
 // when they are needed costs one wake-up instead of several.
 class PulseConnection {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = PulseEventLoop::Clock;
   static constexpr int64_t kReplyTimeoutUs = 5'000'000;  // a server that takes longer is taken as gone
 
   PulseConnection() = default;
@@ -57,7 +57,11 @@ class PulseConnection {
 
   // For callbacks: the thread polls the server's messages no sooner than `until` (and no later than
   // a timer of the loop asks); a time in the past lifts the pacing.
-  void PaceUntil(Clock::time_point until) { pace_until_ = until; }
+  void PaceUntil(Clock::time_point until) { loop_.PaceUntil(until); }
+  // From any thread but the event thread: runs `needed` with the lock held and, when it says so,
+  // makes a paced thread look at the server's messages now. Unlike Locked, leaves the pacing alone
+  // otherwise.
+  void InterruptPacingIf(const std::function<bool()>& needed);
 
   pa_context* Context() const { return context_; }
   // Set from the event thread once the context has failed or ended: the server went away.
@@ -66,21 +70,15 @@ class PulseConnection {
 
  private:
   void Run();
-  int PacedPoll(pollfd* fds, unsigned long count, int timeout_ms);
-  static int Poll(pollfd* fds, unsigned long count, int timeout_ms, void* user_data);
   static void OnContextState(pa_context* context, void* user_data);
   static void OnTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
                         void* user_data);
 
-  pa_mainloop* loop_ = nullptr;
+  PulseEventLoop loop_;
   pa_context* context_ = nullptr;
   std::thread thread_;
   std::mutex mutex_;
-  std::unique_lock<std::mutex>* thread_lock_ = nullptr;  // the event thread's hold, released to poll
-  std::condition_variable changed_;                      // what WaitUntil waits for
-  std::condition_variable wake_paced_;
-  bool pacing_interrupted_ = false;
-  Clock::time_point pace_until_{};
+  std::condition_variable changed_;  // what WaitUntil waits for
   std::atomic<bool> failed_{false};
   bool timed_out_ = false;
 };

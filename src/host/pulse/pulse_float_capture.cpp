@@ -12,8 +12,8 @@
 namespace talven::host {
 
 namespace {
-constexpr const char* kClientName = "talgrab";
-constexpr const char* kStreamName = "station capture";
+constexpr const char* kStationClientName = "talgrab";
+constexpr const char* kStationStreamName = "station capture";
 // A tenth of a second a fragment, and the event thread paced to read no more often: the station draws
 // a column a second, so a shorter wait buys nothing and each wake-up costs.
 constexpr double kFragmentSeconds = 0.1;
@@ -35,7 +35,7 @@ bool PulseFloatCapture::Open(const std::string& device_name, double rate_hz, Rec
   received_ = 0;
   stream_failed_.store(false, std::memory_order_release);
   connection_ = std::make_unique<PulseConnection>();
-  if (!connection_->Connect(kClientName, why)) {
+  if (!connection_->Connect(kStationClientName, why)) {
     connection_.reset();
     return false;
   }
@@ -59,7 +59,7 @@ bool PulseFloatCapture::Open(const std::string& device_name, double rate_hz, Rec
     }
     if (found) {
       const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_hz), 1};
-      stream_ = pa_stream_new(connection_->Context(), kStreamName, &spec, nullptr);
+      stream_ = pa_stream_new(connection_->Context(), kStationStreamName, &spec, nullptr);
       if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, &PulseFloatCapture::OnStreamState, this);
         pa_stream_set_read_callback(stream_, &PulseFloatCapture::OnReadable, this);

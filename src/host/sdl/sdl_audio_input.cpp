@@ -14,7 +14,7 @@ namespace talven::host {
 namespace {
 
 // A power of two, so the stream's halves end on buffer boundaries and are due as each buffer arrives.
-constexpr Uint16 kBufferSamples = 256;
+constexpr Uint16 kCaptureBufferSamples = 256;
 
 // Why SDL could not give the program a capture device, and what would.
 std::string NoAudioReason(const std::string& what) {
@@ -84,7 +84,7 @@ class SdlAudioInput final : public platform::LiveAudioSource {
     wanted.freq = kDeviceRateHz;
     wanted.format = AUDIO_U8;
     wanted.channels = 1;
-    wanted.samples = kBufferSamples;
+    wanted.samples = kCaptureBufferSamples;
     wanted.callback = &SdlAudioInput::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

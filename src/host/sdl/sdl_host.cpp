@@ -11,7 +11,6 @@
 #include "host/sdl/sdl_video_start.h"
 #include "host/sdl/x11_display_loss.h"
 #include "platform/machine/machine.h"
-#include "platform/video/frame_render.h"
 
 namespace talven::host {
 
@@ -61,6 +60,11 @@ bool SdlHost::Open(std::string* error) {
     return false;
   }
   SDL_StartTextInput();
+  shown_.Forget();
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex_);
+    wakes_delivered_ = true;
+  }
   cursor_shown_.reset();
   presented_once_ = false;
   next_service_us_ = 0;
@@ -68,6 +72,10 @@ bool SdlHost::Open(std::string* error) {
 }
 
 void SdlHost::Close() {
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex_);
+    wakes_delivered_ = false;
+  }
   speaker_.Close();
   window_.Close();
   if (video_started_) {
@@ -82,6 +90,7 @@ void SdlHost::DisplayLost(std::string_view display_name) {
             << " went away (its X server ended or the connection broke)\n";
   // Nothing may touch the display again: the window is left as it is, and the exit procedures (the
   // capture stopped, the outputs written) run without it.
+  wakes_delivered_ = false;  // without the lock: a wake may be what found the display gone
   window_.Abandon();
   video_started_ = false;
   if (machine_ != nullptr) machine_->Exit().End(kDisplayLostExitCode);
@@ -97,9 +106,9 @@ void SdlHost::Service() {
     speaker_.Watch(now_us);
   }
   FollowDriverPointer();
-  // Looked at on every call (it is one comparison): a change is shown as soon as it is made, unless
-  // the last frame went out less than a 60th of a second ago.
-  PresentIfDue(now_us);
+  // Looked at on every call (it is one comparison): a busy program's change is shown once it is a
+  // 60th of a second old; a waiting one's when the wait begins.
+  PresentIfDue(now_us, false);
 }
 
 void SdlHost::SleepUntil(int64_t deadline_us) {
@@ -122,6 +131,8 @@ void SdlHost::WaitForInput() {
 bool SdlHost::WaitForEvent(int64_t deadline_us, bool ends_on_quit) {
   for (;;) {
     int64_t now_us = time_.NowMicros();
+    // What the program drew before it began to wait goes out now, in one update.
+    PresentIfDue(now_us, true);
     // A signal cuts SDL's wait short (it does not restart it), so a key wait sees the request at once.
     if (now_us >= deadline_us || (ends_on_quit && QuitRequested())) return false;
     // A key wait may last long, and a tone may sound through it.
@@ -135,11 +146,19 @@ bool SdlHost::WaitForEvent(int64_t deadline_us, bool ends_on_quit) {
       PumpEvents(&event);
       now_us = time_.NowMicros();
       next_service_us_ = now_us + kServiceIntervalUs;
-      PresentIfDue(now_us);
+      PresentIfDue(now_us, true);
       return true;
     }
-    PresentIfDue(time_.NowMicros());
   }
+}
+
+void SdlHost::WakeFromAnyThread() {
+  const std::lock_guard<std::mutex> lock(wake_mutex_);
+  if (!wakes_delivered_) return;
+  // An event of no meaning to the program: it only ends SDL's wait.
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
 }
 
 void SdlHost::SetSpeakerTone(int frequency_hz) { speaker_.SetTone(frequency_hz, time_.NowMicros()); }
@@ -259,16 +278,23 @@ void SdlHost::FollowDriverPointer() {
   }
 }
 
-void SdlHost::PresentIfDue(int64_t now_us) {
+void SdlHost::PresentIfDue(int64_t now_us, bool waiting) {
   const platform::Video& video = machine_->Screen();
   const bool changed = !presented_once_ || video.ChangeCount() != presented_change_count_;
-  present_deferred_ = changed && now_us < next_present_us_;
-  if (changed && now_us >= next_present_us_) {
-    const platform::RgbImage image = platform::RenderVisible(video);
-    window_.Present(image.pixels.data(), image.width, image.height);
+  if (changed && !change_seen_us_) change_seen_us_ = now_us;
+  // A frame's drawing goes out in one update: while the program is busy, a change waits until it is
+  // a 60th of a second old (a frame drawn in several steps is then whole); never more than 60 a second.
+  const bool due =
+      changed && now_us >= next_present_us_ && (waiting || now_us - *change_seen_us_ >= kPresentIntervalUs);
+  present_deferred_ = changed && !due;
+  if (due) {
+    const PageChanges::Update update = shown_.Refresh(video);
+    const platform::RgbImage& image = shown_.Shown();
+    window_.Present(image.pixels.data(), image.width, image.height, *update.runs, update.whole);
     presented_change_count_ = video.ChangeCount();
     presented_once_ = true;
     present_again_ = false;
+    change_seen_us_.reset();
     next_present_us_ = now_us + kPresentIntervalUs;
   } else if (present_again_) {
     window_.PresentAgain();

@@ -1,9 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/clock/real_time_base.h"
+#include "host/sdl/page_changes.h"
 #include "host/sdl/sdl_speaker.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/bios/bios_key_mapping.h"
@@ -49,6 +52,9 @@ class SdlHost final : public platform::HostLink {
   void SleepUntil(int64_t deadline_us) override;
   void WaitForInput() override;
   void SetSpeakerTone(int frequency_hz) override;
+  // Ends a wait of the program's thread (SleepUntil, WaitForInput) early; safe from any thread, and
+  // a no-op while no window is open.
+  void WakeFromAnyThread();
   // The child's window takes over: this one is hidden until the child ends.
   void ChildProgramRunning(bool running) override;
 
@@ -66,11 +72,14 @@ class SdlHost final : public platform::HostLink {
   // Shows or hides the window's arrow with the mouse driver's pointer, and moves it where the program
   // put the driver's pointer.
   void FollowDriverPointer();
-  void PresentIfDue(int64_t now_us);
+  // Shows what changed: at once when the program waits (`waiting`), and while it is busy once the
+  // change is a 60th of a second old; never more often than 60 times a second.
+  void PresentIfDue(int64_t now_us, bool waiting);
 
   SdlHostOptions options_;
   platform::RealTimeBase time_;
   SdlWindow window_;
+  PageChanges shown_;  // what the window shows, rendered from the video row by row
   SdlSpeaker speaker_;
   platform::BiosKeyTranslator keys_;
   platform::Machine* machine_ = nullptr;
@@ -78,12 +87,16 @@ class SdlHost final : public platform::HostLink {
   bool video_started_ = false;
   int64_t next_service_us_ = 0;
   int64_t next_present_us_ = 0;
-  bool present_deferred_ = false;  // a change waits for the next frame slot
+  bool present_deferred_ = false;          // a change waits for the next frame slot
+  std::optional<int64_t> change_seen_us_;  // when a change not yet shown was first seen
   uint64_t presented_change_count_ = 0;
   bool presented_once_ = false;
   bool present_again_ = false;
   uint16_t pressed_this_pump_ = 0;  // mouse button bits pressed in the current pump
   uint16_t deferred_releases_ = 0;  // button bits to release at the next pump
+
+  std::mutex wake_mutex_;                     // keeps a wake from racing the event queue's end
+  std::atomic<bool> wakes_delivered_{false};  // the event queue runs: wakes go through
 
   // The window arrow's state as last set; empty: not set yet.
   std::optional<bool> cursor_shown_;

@@ -8,8 +8,8 @@ namespace talven::host {
 
 namespace {
 constexpr int kOutputRateHz = 48000;
-constexpr Uint16 kBufferSamples = 512;  // about 11 ms: short beeps start and stop on time
-constexpr int16_t kAmplitude = 6000;    // well below full scale: a speaker, not an alarm
+constexpr Uint16 kSpeakerBufferSamples = 512;  // about 11 ms: short beeps start and stop on time
+constexpr int16_t kAmplitude = 6000;           // well below full scale: a speaker, not an alarm
 }  // namespace
 
 SdlSpeaker::~SdlSpeaker() { Close(); }
@@ -28,7 +28,7 @@ bool SdlSpeaker::OpenDevice() {
   wanted.freq = kOutputRateHz;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
-  wanted.samples = kBufferSamples;
+  wanted.samples = kSpeakerBufferSamples;
   wanted.callback = &SdlSpeaker::FillCallback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};

@@ -15,9 +15,6 @@ constexpr int kDefaultFrameWidth = platform::Video::kGraphicsWidth;
 constexpr auto kFramePixelFormat = SDL_PIXELFORMAT_RGB888;  // 32-bit 0x00RRGGBB in native order
 constexpr int kFramePixelBytes = static_cast<int>(sizeof(uint32_t));
 
-bool RowsEqual(const uint32_t* a, const uint32_t* b, int width) {
-  return std::memcmp(a, b, static_cast<size_t>(width) * sizeof(uint32_t)) == 0;
-}
 // The scale asked for, or the largest that fits the desktop when it is larger (with a warning) or when
 // none was asked for.
 int FittingScale(const std::string& program, int requested_scale, const SDL_Rect& desktop) {
@@ -89,41 +86,30 @@ void SdlWindow::Abandon() {
   drawn_surface_ = nullptr;
 }
 
-void SdlWindow::Present(const uint32_t* pixels, int width, int height) {
+void SdlWindow::Present(const uint32_t* pixels, int width, int height, const std::vector<RowRun>& runs,
+                        bool whole) {
   if (window_ == nullptr || width <= 0 || height <= 0) return;
-  const size_t pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (width != frame_width_ || height != frame_height_) {
-    frame_.assign(pixels, pixels + pixel_count);
+  if (whole || width != frame_width_ || height != frame_height_) {
+    frame_.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
     frame_width_ = width;
     frame_height_ = height;
-    Draw(0, height, true);
+    Draw({}, true);
     return;
   }
-  // Only the span of rows that changed is drawn and sent.
-  int first_row = 0;
-  while (first_row < height &&
-         RowsEqual(&frame_[static_cast<size_t>(first_row * width)],
-                   pixels + static_cast<size_t>(first_row) * static_cast<size_t>(width), width)) {
-    ++first_row;
+  if (runs.empty()) return;
+  for (const RowRun& run : runs) {
+    const auto first = static_cast<ptrdiff_t>(run.first_row) * width;
+    const auto end = static_cast<ptrdiff_t>(run.end_row) * width;
+    std::copy(pixels + first, pixels + end, frame_.begin() + first);
   }
-  if (first_row == height) return;
-  int end_row = height;
-  while (end_row > first_row &&
-         RowsEqual(&frame_[static_cast<size_t>((end_row - 1) * width)],
-                   pixels + static_cast<size_t>(end_row - 1) * static_cast<size_t>(width), width)) {
-    --end_row;
-  }
-  std::copy(pixels + static_cast<size_t>(first_row) * static_cast<size_t>(width),
-            pixels + static_cast<size_t>(end_row) * static_cast<size_t>(width),
-            frame_.begin() + static_cast<std::ptrdiff_t>(first_row) * width);
-  Draw(first_row, end_row, false);
+  Draw(runs, false);
 }
 
 void SdlWindow::PresentAgain() {
-  if (window_ != nullptr && !frame_.empty()) Draw(0, frame_height_, true);
+  if (window_ != nullptr && !frame_.empty()) Draw({}, true);
 }
 
-void SdlWindow::Draw(int first_row, int end_row, bool whole) {
+void SdlWindow::Draw(const std::vector<RowRun>& runs, bool whole) {
   // After a resize the old surface is gone; asking again gives the current one.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
@@ -134,14 +120,25 @@ void SdlWindow::Draw(int first_row, int end_row, bool whole) {
     drawn_width_ = surface->w;
     drawn_height_ = surface->h;
   }
-  if (whole) {
-    first_row = 0;
-    end_row = frame_height_;
-  }
   const platform::ShownRect shown = platform::FitFrame(frame_width_, surface->w, surface->h);
   if (shown.width <= 0 || shown.height <= 0) return;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const std::vector<RowRun> all_rows{{0, frame_height_}};
+  changed_rects_.clear();
+  for (const RowRun& run : whole ? all_rows : runs) {
+    const WindowRows rows = DrawRows(surface, shown, run);
+    if (rows.bottom > rows.top)
+      changed_rects_.push_back({shown.x, shown.y + rows.top, shown.width, rows.bottom - rows.top});
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!changed_rects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, changed_rects_.data(), static_cast<int>(changed_rects_.size()));
+  }
+}
 
+SdlWindow::WindowRows SdlWindow::DrawRows(SDL_Surface* surface, const platform::ShownRect& shown,
+                                          RowRun run) {
   // Nearest-neighbour at pixel centres, as a GPU samples: window row y shows frame row
   // floor((y + 1/2) * frame_height / shown_height). Window rows [top, bottom) are then those showing
   // frame rows [first_row, end_row).
@@ -151,8 +148,8 @@ void SdlWindow::Draw(int first_row, int end_row, bool whole) {
     const int64_t numerator = 2 * frame_row * shown_h - frame_h;
     return numerator <= 0 ? 0 : static_cast<int>((numerator + 2 * frame_h - 1) / (2 * frame_h));
   };
-  const int top = window_row_of(first_row);
-  const int bottom = window_row_of(end_row);
+  const int top = window_row_of(run.first_row);
+  const int bottom = window_row_of(run.end_row);
   scaled_row_.resize(static_cast<size_t>(shown.width));
   int scaled_from = -1;
   auto* const base = static_cast<uint8_t*>(surface->pixels);
@@ -173,12 +170,7 @@ void SdlWindow::Draw(int first_row, int end_row, bool whole) {
     SDL_ConvertPixels(shown.width, 1, kFramePixelFormat, scaled_row_.data(), shown.width * kFramePixelBytes,
                       surface->format->format, destination, surface->pitch);
   }
-  if (whole) {
-    SDL_UpdateWindowSurface(window_);
-  } else if (bottom > top) {
-    const SDL_Rect changed{shown.x, shown.y + top, shown.width, bottom - top};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
-  }
+  return {top, bottom};
 }
 
 void SdlWindow::ToggleFullscreen() {

@@ -25,6 +25,11 @@ RgbImage RenderPage(const Video& video, int page) {
   return image;
 }
 
+void RenderPageRow(const Video& video, int page, int row, uint32_t* out) {
+  const uint8_t* colours = video.PagePixels(page) + ptrdiff_t{row} * Video::kGraphicsWidth;
+  for (int x = 0; x < Video::kGraphicsWidth; ++x) out[x] = kStandardPalette[colours[x] & kNibbleMask];
+}
+
 RgbImage RenderTextScreen(const Video& video) {
   const fonts::BitmapFont& font = fonts::kConsole8x16;
   RgbImage image;

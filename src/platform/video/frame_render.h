@@ -22,6 +22,9 @@ struct RgbImage {
 RgbImage RenderVisible(const Video& video);
 // One graphics page in the standard palette; empty when the page does not exist.
 RgbImage RenderPage(const Video& video, int page);
+// One row of an existing graphics page into `out` (Video::kGraphicsWidth pixels): what a presenter
+// that knows which rows changed renders, rather than the whole page.
+void RenderPageRow(const Video& video, int page, int row, uint32_t* out);
 // The text screen alone, whatever mode is active.
 RgbImage RenderTextScreen(const Video& video);
 
