@@ -97,4 +97,14 @@ void PulseConnection::OnTimeout(pa_mainloop_api* /*api*/, pa_time_event* /*event
   self->Signal();
 }
 
+void ReleaseStream(PulseConnection& connection, pa_stream*& stream) {
+  PulseConnection::Locked locked(connection);
+  if (stream == nullptr) return;
+  pa_stream_set_state_callback(stream, nullptr, nullptr);
+  pa_stream_set_read_callback(stream, nullptr, nullptr);
+  pa_stream_disconnect(stream);
+  pa_stream_unref(stream);
+  stream = nullptr;
+}
+
 }  // namespace talven::host

@@ -1,5 +1,6 @@
 #pragma once
 #include <pulse/context.h>
+#include <pulse/stream.h>
 
 #include <atomic>
 #include <chrono>
@@ -82,5 +83,9 @@ class PulseConnection {
   std::atomic<bool> failed_{false};
   bool timed_out_ = false;
 };
+
+// Disconnects and releases a capture's `stream` (left null) under the connection's lock, its callbacks
+// taken off first, so that none of them runs after.
+void ReleaseStream(PulseConnection& connection, pa_stream*& stream);
 
 }  // namespace talven::host

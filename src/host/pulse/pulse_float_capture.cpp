@@ -84,16 +84,7 @@ bool PulseFloatCapture::Open(const std::string& device_name, double rate_hz, Rec
 
 void PulseFloatCapture::Close() {
   if (connection_ == nullptr) return;
-  {
-    PulseConnection::Locked locked(*connection_);
-    if (stream_ != nullptr) {
-      pa_stream_set_state_callback(stream_, nullptr, nullptr);
-      pa_stream_set_read_callback(stream_, nullptr, nullptr);
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
-      stream_ = nullptr;
-    }
-  }
+  ReleaseStream(*connection_, stream_);
   connection_.reset();  // ends the event thread: no callback runs after this
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talven {
+
+// The options files' syntax, the same for every program: one option a line as on the command line
+// ("--input USB Audio"), its value the rest of the line, quotes around it dropped, a leading "~" the
+// home directory; blank lines and lines starting with '#' skipped.
+struct OptionsFileLine {
+  int number = 0;                      // counted from 1, for messages
+  std::vector<std::string> arguments;  // the option, and its value when the line has one
+};
+std::vector<OptionsFileLine> SplitOptionsFile(std::string_view text, const std::optional<std::string>& home);
+
+// The file's text: empty when there is no such file (or no path); "cannot read PATH" in `error` when
+// it is there but cannot be read.
+std::string ReadOptionsFileText(const std::filesystem::path& path, std::string& error);
+
+}  // namespace talven
