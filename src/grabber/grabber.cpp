@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "display/surface/date_stamp.h"
 #include "grabber/index_page.h"
@@ -25,7 +24,8 @@ Grabber::Grabber(const GrabSettings& settings, UtcClock clock, const platform::V
       writer_(writer),
       report_(std::move(report)),
       schedule_(settings.every_minutes, clock_()),
-      picture_(program_exit) {
+      picture_(program_exit),
+      pruning_(settings.directory, std::string(kPictureExtension), settings.keep, report_) {
   // A run may take as long as the period in real time, also when the pictures follow virtual time.
   if (!settings_.run_program.empty())
     runner_.emplace(settings_.run_program.string(), std::chrono::minutes(settings_.every_minutes), report_);
@@ -56,7 +56,10 @@ void Grabber::Finish() {
   const bool sparing = runner_->RunningArgument().has_value() || runner_->Waiting().has_value();
   runner_->Finish();
   // A picture beyond the number kept that was spared for the run goes now that the run is over.
-  if (sparing && last_due_) RemoveSurplus(PlanPruning(*last_due_, last_written_).surplus, last_written_);
+  if (sparing && last_due_) {
+    pruning_.Remove(pruning_.PlanFor(*last_due_, last_written_).surplus,
+                    [this](const std::string& name) { return Protected(name, last_written_); });
+  }
 }
 
 bool Grabber::Write(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
@@ -75,39 +78,6 @@ bool Grabber::Protected(const std::string& name, const std::string& written) con
   return handed(runner_->RunningArgument()) || handed(runner_->Waiting());
 }
 
-Grabber::Pruning Grabber::PlanPruning(UtcMicros due, const std::string& written) {
-  Pruning plan;
-  std::vector<std::string> strangers;
-  for (std::string& name : KeptPictures(settings_.directory)) {
-    (PictureTime(name) > due ? strangers : plan.staying).push_back(std::move(name));
-  }
-  if (!strangers.empty() && !strangers_reported_) {
-    strangers_reported_ = true;
-    report_("--grab: " + std::to_string(strangers.size()) +
-            (strangers.size() == 1 ? " picture is named" : " pictures are named") + " later than " +
-            platform::QuoteForMessage(written) + " (the latest " +
-            platform::QuoteForMessage(strangers.front()) +
-            "), by a clock that ran ahead: left alone, and left out of the page and the pruning");
-  }
-  const auto keep = static_cast<size_t>(settings_.keep);
-  if (settings_.keep <= 0 || plan.staying.size() <= keep) return plan;
-  plan.surplus.assign(std::make_move_iterator(plan.staying.begin() + static_cast<std::ptrdiff_t>(keep)),
-                      std::make_move_iterator(plan.staying.end()));
-  plan.staying.resize(keep);
-  return plan;
-}
-
-void Grabber::RemoveSurplus(const std::vector<std::string>& surplus, const std::string& written) {
-  for (const std::string& name : surplus) {
-    if (Protected(name, written)) continue;
-    const std::filesystem::path old = settings_.directory / name;
-    std::error_code error;
-    if (!std::filesystem::remove(old, error) && error)
-      report_("--grab-keep: cannot remove " + platform::QuoteForMessage(old.string()) + ": " +
-              error.message());
-  }
-}
-
 void Grabber::Grab(UtcMicros due, UtcMicros now) {
   const std::vector<uint8_t> png = picture_.Take(screen_, StampText(now));
   const std::string name = PictureName(due);
@@ -124,7 +94,7 @@ void Grabber::Grab(UtcMicros due, UtcMicros now) {
   if (Write(settings_.directory / kLatestName, png)) latest_shows_ = name;
   // The page links the pictures that stay; those beyond the number kept go once it is written, so
   // that neither the old page nor the new one shows a picture that is gone.
-  Pruning pruning = PlanPruning(due, name);
+  PicturePruning::Plan pruning = pruning_.PlanFor(due, name);
   const IndexPageFacts facts{name,
                              picture_.Width(),
                              picture_.Height(),
@@ -135,7 +105,7 @@ void Grabber::Grab(UtcMicros due, UtcMicros now) {
   if (Write(settings_.directory / kIndexName, Bytes(IndexPage(facts)))) page_shows_ = name;
   // Handed on first, so that a picture it drops from waiting goes with the surplus.
   if (runner_) runner_->Start(path.string());
-  RemoveSurplus(pruning.surplus, name);
+  pruning_.Remove(pruning.surplus, [this, &name](const std::string& kept) { return Protected(kept, name); });
 }
 
 }  // namespace talven::grabber

@@ -9,6 +9,7 @@
 #include "grabber/grab_picture.h"
 #include "grabber/grab_schedule.h"
 #include "grabber/grab_settings.h"
+#include "grabber/picture_pruning.h"
 #include "grabber/program_runner.h"
 #include "grabber/report_line.h"
 #include "grabber/utc_time.h"
@@ -40,17 +41,8 @@ class Grabber {
  private:
   void Grab(UtcMicros due, UtcMicros now);
   bool Write(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-  // The pictures of one reading of the directory: those that stay (newest first, the number kept)
-  // and the older ones beyond it. Pictures named later than `due` are another clock's: in neither
-  // list, so left alone and off the page, and reported once.
-  struct Pruning {
-    std::vector<std::string> staying;
-    std::vector<std::string> surplus;
-  };
-  Pruning PlanPruning(UtcMicros due, const std::string& written);
-  // Removes the surplus but never the picture just written, the one latest.png or the page shows,
-  // nor one handed to the program.
-  void RemoveSurplus(const std::vector<std::string>& surplus, const std::string& written);
+  // Never removed: the picture just written, the one latest.png or the page shows, one handed to the
+  // program.
   bool Protected(const std::string& name, const std::string& written) const;
 
   GrabSettings settings_;
@@ -61,11 +53,11 @@ class Grabber {
   GrabSchedule schedule_;
   GrabPicture picture_;
   std::optional<ProgramRunner> runner_;
+  PicturePruning pruning_;
   std::string latest_shows_;           // the picture latest.png holds, as far as this program knows
   std::string page_shows_;             // the picture index.html shows
   std::optional<UtcMicros> last_due_;  // the time of the newest picture written
   std::string last_written_;           // its name
-  bool strangers_reported_ = false;
 };
 
 }  // namespace talven::grabber

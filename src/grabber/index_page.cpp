@@ -92,13 +92,12 @@ std::string IndexPage(const IndexPageFacts& facts) {
   const UtcMicros listed_from = facts.taken - kPageListMicros;
   size_t older = 0;
   for (const std::string& name : facts.kept) {
-    // A picture's name in another format's extension is still a picture's name: its time is the stem.
-    const std::string as_png = std::filesystem::path(name).replace_extension(".png").string();
-    if (!IsPictureName(as_png) || PictureTime(as_png) <= listed_from) {
+    if (!IsPictureName(name, std::filesystem::path(name).extension().string()) ||
+        PictureTime(name) <= listed_from) {
       ++older;
       continue;
     }
-    page += "<li><a href=\"" + EscapeHtml(name) + "\">" + MinuteTime(PictureTime(as_png)) + "</a></li>\n";
+    page += "<li><a href=\"" + EscapeHtml(name) + "\">" + MinuteTime(PictureTime(name)) + "</a></li>\n";
   }
   page += "</ul>\n";
   if (older > 0) {

@@ -17,23 +17,28 @@ namespace {
 constexpr std::string_view kStackStem = "stack";
 constexpr std::string_view kLatestStem = "latest";
 
-std::filesystem::path::string_type Stem(const std::string& name) {
-  return std::filesystem::path(name).stem().native();
-}
-
 }  // namespace
 
 PeriodPublisher::PeriodPublisher(const TalgrabSettings& settings, const station::AnalysisPlan& plan,
                                  grabber::FileWriter& writer, std::ostream& errors)
-    : settings_(settings), plan_(plan), writer_(writer), errors_(errors) {
+    : settings_(settings),
+      plan_(plan),
+      writer_(writer),
+      errors_(errors),
+      pruning_(settings.files.directory, std::string(station::FileExtension(settings.format)),
+               settings.files.keep, [this](std::string_view line) { Report(line); }) {
   if (!settings_.files.run_program.empty())
     runner_.emplace(settings_.files.run_program.string(), std::chrono::minutes(settings_.files.every_minutes),
-                    [this](std::string_view line) { Say(errors_, OwnOptionNames(std::string(line))); });
+                    [this](std::string_view line) { Report(line); });
+}
+
+void PeriodPublisher::Report(std::string_view grabber_line) {
+  Say(errors_, OwnOptionNames(std::string(grabber_line)));
 }
 
 std::string PeriodPublisher::PictureFileName(int64_t start_utc_us) const {
   // The grabber's name, in the format's own extension.
-  return Stem(grabber::PictureName(start_utc_us)) + std::string(station::FileExtension(settings_.format));
+  return grabber::PictureName(start_utc_us, station::FileExtension(settings_.format));
 }
 
 std::string PeriodPublisher::LatestFileName() const {
@@ -52,33 +57,13 @@ bool PeriodPublisher::Write(const std::string& name, const std::vector<uint8_t>&
   return false;
 }
 
-// The pictures of this format named by their period, newest first, beyond --keep removed. A name later
-// than the newest picture's (a clock that ran ahead and was set back) is a stranger: it is kept, and
-// never counts against the newest.
-std::vector<std::string> PeriodPublisher::Prune(const std::string& newest) {
-  std::vector<std::string> kept;
-  std::error_code error;
-  const std::string extension(station::FileExtension(settings_.format));
-  for (std::filesystem::directory_iterator entry(settings_.files.directory, error), end;
-       !error && entry != end; entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name.size() < extension.size() || !name.ends_with(extension)) continue;
-    if (!grabber::IsPictureName(Stem(name) + ".png") || name > newest) continue;
-    // The picture a run is still reading stays until the run ends.
-    if (runner_ && runner_->RunningArgument() == (settings_.files.directory / name).string()) continue;
-    std::error_code type_error;
-    if (entry->is_regular_file(type_error)) kept.push_back(name);
-  }
-  std::sort(kept.begin(), kept.end(), std::greater<>());
-  if (settings_.files.keep <= 0 || kept.size() <= static_cast<size_t>(settings_.files.keep)) return kept;
-  for (size_t i = static_cast<size_t>(settings_.files.keep); i < kept.size(); ++i) {
-    std::error_code remove_error;
-    if (!std::filesystem::remove(settings_.files.directory / kept[i], remove_error) && remove_error)
-      Say(errors_,
-          "cannot remove " + (settings_.files.directory / kept[i]).string() + ": " + remove_error.message());
-  }
-  kept.resize(static_cast<size_t>(settings_.files.keep));
-  return kept;
+bool PeriodPublisher::Spared(const std::string& name, const std::string& written) const {
+  if (name == written || name == page_shows_) return true;
+  if (!runner_) return false;
+  const auto handed = [&](const std::optional<std::string>& path) {
+    return path && *path == (settings_.files.directory / name).string();
+  };
+  return handed(runner_->RunningArgument()) || handed(runner_->Waiting());
 }
 
 void PeriodPublisher::Publish(const station::PeriodGrid& grid) {
@@ -87,18 +72,25 @@ void PeriodPublisher::Publish(const station::PeriodGrid& grid) {
   const std::string name = PictureFileName(grid.StartUs());
   // The older files stay as they were when the picture itself cannot be written.
   if (Write(name, bytes)) {
+    last_start_us_ = grid.StartUs();
+    last_written_ = name;
     Write(LatestFileName(), bytes);
+    // The page links the pictures that stay; those beyond the number kept go once it is written.
+    grabber::PicturePruning::Plan pruning = pruning_.PlanFor(grid.StartUs(), name);
     const grabber::IndexPageFacts facts{name,
                                         picture.width,
                                         picture.height,
                                         grid.EndUs(),
                                         grid.EndUs() + (grid.EndUs() - grid.StartUs()),
                                         settings_.files.every_minutes,
-                                        Prune(name),
+                                        std::move(pruning.staying),
                                         LatestFileName()};
     const std::string page = grabber::IndexPage(facts);
-    Write(std::string(grabber::kIndexName), std::vector<uint8_t>(page.begin(), page.end()));
+    if (Write(std::string(grabber::kIndexName), std::vector<uint8_t>(page.begin(), page.end())))
+      page_shows_ = name;
+    // Handed on first, so that a picture it drops from waiting goes with the surplus.
     if (runner_) runner_->Start((settings_.files.directory / name).string());
+    pruning_.Remove(pruning.surplus, [this, &name](const std::string& kept) { return Spared(kept, name); });
   }
   if (settings_.stack > 0) Stack(grid);
 }
@@ -118,7 +110,14 @@ void PeriodPublisher::Poll() {
 }
 
 void PeriodPublisher::Finish() {
-  if (runner_) runner_->Finish();
+  if (!runner_) return;
+  const bool sparing = runner_->RunningArgument().has_value() || runner_->Waiting().has_value();
+  runner_->Finish();
+  // A picture beyond the number kept that was spared for the run goes now that the run is over.
+  if (sparing && last_start_us_) {
+    pruning_.Remove(pruning_.PlanFor(*last_start_us_, last_written_).surplus,
+                    [this](const std::string& name) { return Spared(name, last_written_); });
+  }
 }
 
 }  // namespace talven::talgrab

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grabber/file_writer.h"
+#include "grabber/picture_pruning.h"
 #include "grabber/program_runner.h"
 #include "station/analysis_plan.h"
 #include "station/period_grid.h"
@@ -37,7 +38,10 @@ class PeriodPublisher {
 
  private:
   bool Write(const std::string& name, const std::vector<uint8_t>& bytes);
-  std::vector<std::string> Prune(const std::string& newest);
+  // A line of the grabber's, under talgrab's own option names.
+  void Report(std::string_view grabber_line);
+  // Never removed: the picture just written, the one the page shows, one handed to --run.
+  bool Spared(const std::string& name, const std::string& written) const;
   void Stack(const station::PeriodGrid& grid);
 
   TalgrabSettings settings_;
@@ -45,6 +49,10 @@ class PeriodPublisher {
   grabber::FileWriter& writer_;
   std::ostream& errors_;
   std::optional<grabber::ProgramRunner> runner_;
+  grabber::PicturePruning pruning_;
+  std::optional<int64_t> last_start_us_;  // the newest picture written: its period's start
+  std::string last_written_;              // and its name
+  std::string page_shows_;
   // The mean power of the last periods, for the stack: one grid each, newest last.
   std::deque<station::PeriodGrid> stacked_;
 };

@@ -138,13 +138,21 @@ TEST_F(TalgrabBatchTest, PicturesAreKeptPagedAndHandedOn) {
   EXPECT_NE(page.find("href=\"20260301-1001Z.png\""), std::string::npos);
   EXPECT_EQ(page.find("20260301-1000Z.png"), std::string::npos);
   EXPECT_EQ(directory_.ReadFile("pictures/latest.png"), directory_.ReadFile("pictures/20260301-1002Z.png"));
-  // The runs go one at a time (at batch speed a waiting picture gives way to a newer one): each
-  // failure, drop or stop is a line of the program's own.
-  size_t lines = 0;
+  // The stranger is said once. The runs go one at a time (at batch speed a waiting picture gives way
+  // to a newer one): each failure, drop or stop is a line of the program's own.
+  size_t run_lines = 0;
+  size_t stranger_lines = 0;
   std::istringstream errors(run.errors);
-  for (std::string line; std::getline(errors, line); ++lines)
-    EXPECT_TRUE(line.starts_with("talgrab: --run: ")) << line;
-  EXPECT_GE(lines, 1U) << run.errors;
+  for (std::string line; std::getline(errors, line);) {
+    if (line.starts_with("talgrab: --dir: 1 picture is named later than")) {
+      ++stranger_lines;
+    } else {
+      EXPECT_TRUE(line.starts_with("talgrab: --run: ")) << line;
+      ++run_lines;
+    }
+  }
+  EXPECT_EQ(stranger_lines, 1U) << run.errors;
+  EXPECT_GE(run_lines, 1U) << run.errors;
 }
 
 // In JPEG, the page shows and lists the pictures under their own names, and latest.jpg.
