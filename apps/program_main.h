@@ -12,7 +12,6 @@
 #include "app/options.h"
 #include "app/options_file.h"
 #include "app/program_launch.h"
-#include "app/program_messages.h"
 #include "app/start_checks.h"
 #include "app/user_directories.h"
 #include "host/clock/real_time_base.h"
@@ -22,6 +21,7 @@
 #include "host/sdl/sdl_audio_input.h"
 #include "host/sdl/sdl_host.h"
 #include "host/signals/quit_signals.h"
+#include "text/program_messages.h"
 
 namespace talven::apps {
 
@@ -50,7 +50,7 @@ inline CaptureBackend ChooseCaptureBackend(std::function<void()> wake_reader = n
 }
 
 inline int ProgramMain(app::Program program, const char* name, int argc, char** argv) {
-  const app::ProgramMessages messages(name, std::cerr);
+  const ProgramMessages messages(name, std::cerr);
   // The options file's lines come first, so that the command line wins.
   const app::UserEnvironment environment = app::UserEnvironment::FromProcess();
   const app::ProgramArguments given = app::ArgumentsWithOptionsFile(

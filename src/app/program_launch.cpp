@@ -7,12 +7,12 @@
 
 #include "app/batch_driver.h"
 #include "app/named_picture_files.h"
-#include "app/program_messages.h"
 #include "app/start_checks.h"
 #include "app/user_directories.h"
 #include "core/main_program.h"
 #include "grabber/directory_lock.h"
 #include "grabber/grabber.h"
+#include "text/program_messages.h"
 #include "text/quoted_text.h"
 #include "viewer/dos_viewer_files.h"
 #include "viewer/viewer_program.h"

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "text/options_file_lines.h"
+
 namespace talven::app {
 
 namespace {
@@ -14,9 +16,7 @@ std::optional<std::string> Variable(const char* name) {
 }
 
 std::filesystem::path ConfigHome(const UserEnvironment& environment) {
-  if (environment.config_home) return *environment.config_home;
-  if (environment.home) return std::filesystem::path(*environment.home) / ".config";
-  return {};
+  return UserConfigHome(environment.config_home, environment.home);
 }
 
 // The value of XDG_PICTURES_DIR in user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/Pictures" or
@@ -43,8 +43,7 @@ UserEnvironment UserEnvironment::FromProcess() {
 }
 
 std::filesystem::path OptionsFilePath(const UserEnvironment& environment) {
-  const std::filesystem::path config = ConfigHome(environment);
-  return config.empty() ? config : config / "talven" / "options";
+  return talven::OptionsFilePath(environment.config_home, environment.home, "options");
 }
 
 std::filesystem::path PicturesDirectory(const UserEnvironment& environment) {

@@ -2,12 +2,11 @@
 
 #include <utility>
 
+#include "text/program_messages.h"
+
 namespace talven::talgrab {
 
-void Say(std::ostream& out, std::string_view line) {
-  out << kProgramName << ": " << line << '\n';
-  out.flush();
-}
+void Say(std::ostream& out, std::string_view line) { ProgramMessages(kProgramName, out).Line(line); }
 
 std::string OwnOptionNames(std::string line) {
   const std::pair<std::string_view, std::string_view> names[] = {

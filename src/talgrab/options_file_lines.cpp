@@ -29,15 +29,7 @@ OptionsFileLines ReadOptionsFileLines(const std::filesystem::path& path,
 
 std::filesystem::path TalgrabOptionsPath(const std::optional<std::string>& xdg_config_home,
                                          const std::optional<std::string>& home) {
-  std::filesystem::path base;
-  if (xdg_config_home && !xdg_config_home->empty() && xdg_config_home->front() == '/') {
-    base = *xdg_config_home;
-  } else if (home && !home->empty()) {
-    base = std::filesystem::path(*home) / ".config";
-  } else {
-    return {};
-  }
-  return base / "talven" / "talgrab.options";
+  return OptionsFilePath(xdg_config_home, home, "talgrab.options");
 }
 
 }  // namespace talven::talgrab

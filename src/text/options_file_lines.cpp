@@ -56,4 +56,18 @@ std::string ReadOptionsFileText(const std::filesystem::path& path, std::string& 
   return text.str();
 }
 
+std::filesystem::path UserConfigHome(const std::optional<std::string>& xdg_config_home,
+                                     const std::optional<std::string>& home) {
+  if (xdg_config_home && !xdg_config_home->empty() && xdg_config_home->front() == '/')
+    return *xdg_config_home;
+  if (home && !home->empty()) return std::filesystem::path(*home) / ".config";
+  return {};
+}
+
+std::filesystem::path OptionsFilePath(const std::optional<std::string>& xdg_config_home,
+                                      const std::optional<std::string>& home, std::string_view file_name) {
+  const std::filesystem::path config = UserConfigHome(xdg_config_home, home);
+  return config.empty() ? config : config / "talven" / file_name;
+}
+
 }  // namespace talven

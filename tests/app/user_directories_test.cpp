@@ -11,6 +11,8 @@ TEST(UserDirectoriesTest, OptionsFileIsUnderTheConfigurationHome) {
   EXPECT_EQ(OptionsFilePath({"/home/op", "/cfg", std::nullopt}), "/cfg/talven/options");
   EXPECT_EQ(OptionsFilePath({"/home/op", std::nullopt, std::nullopt}), "/home/op/.config/talven/options");
   EXPECT_EQ(OptionsFilePath({std::nullopt, std::nullopt, std::nullopt}), "");
+  // A relative XDG_CONFIG_HOME is not one, as the XDG base directories say: the default stands.
+  EXPECT_EQ(OptionsFilePath({"/home/op", "cfg", std::nullopt}), "/home/op/.config/talven/options");
 }
 
 TEST(UserDirectoriesTest, PicturesDirectoryAsTheUserDirectoriesNameIt) {

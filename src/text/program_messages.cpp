@@ -1,6 +1,6 @@
-#include "app/program_messages.h"
+#include "text/program_messages.h"
 
-namespace talven::app {
+namespace talven {
 
 namespace {
 void WriteLine(std::ostream& stream, std::string_view name, std::string_view line) {
@@ -20,4 +20,4 @@ std::function<void(std::string_view)> ProgramMessages::Writer() const {
   return [name = name_, stream = &stream_](std::string_view line) { WriteLine(*stream, name, line); };
 }
 
-}  // namespace talven::app
+}  // namespace talven

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace talven::app {
+namespace talven {
 
 // Every line a program prints on its error stream starts with the program's name: this is where the
 // name is put in front, for the launch's own lines and for the parts that report by themselves (the
@@ -22,4 +22,4 @@ class ProgramMessages {
   std::ostream& stream_;
 };
 
-}  // namespace talven::app
+}  // namespace talven
