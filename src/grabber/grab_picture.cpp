@@ -78,25 +78,77 @@ std::vector<uint8_t> GrabPicture::Take(const platform::Video& screen, std::strin
   return EncodeIndexedPng(pixels_, width_, height_);
 }
 
+namespace {
+
+// A grab is mostly deflate: zlib's default level spends three times the time of a fast one on the
+// screen's long runs for a picture a tenth smaller, and a station grabs every minute, day and night.
+constexpr int kDeflateLevel = 2;
+
+struct PngOutput {
+  std::vector<uint8_t>* bytes;
+};
+
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+  output->bytes->insert(output->bytes->end(), data, data + length);
+}
+
+void NoFlush(png_structp /*png*/) {}
+
+// The rows as 4-bit pixels, two a byte, the left one in the high half.
+std::vector<uint8_t> PackedRows(const std::vector<uint8_t>& colours, int width, int height) {
+  const size_t stride = (static_cast<size_t>(width) + 1) / 2;
+  std::vector<uint8_t> packed(stride * static_cast<size_t>(height), 0);
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+    const uint8_t* row = colours.data() + y * static_cast<size_t>(width);
+    uint8_t* out = packed.data() + y * stride;
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x)
+      out[x / 2] |= static_cast<uint8_t>((row[x] & 0x0F) << ((x % 2 == 0) ? 4 : 0));
+  }
+  return packed;
+}
+
+// libpng reports a failure by a long jump back here: nothing between the setjmp and the calls has a
+// destructor to skip.
+bool WritePng(std::vector<uint8_t>& bytes, const std::vector<png_bytep>& rows, int width, int height,
+              const png_color* palette) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  PngOutput output{&bytes};
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &output, &AppendToBytes, &NoFlush);
+  png_set_compression_level(png, kDeflateLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_set_PLTE(png, info, palette, kColours);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodeIndexedPng(const std::vector<uint8_t>& colours, int width, int height) {
   if (width <= 0 || height <= 0 || colours.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
     return {};
   static const std::array<uint8_t, kColours* kChannels> kPalette = PaletteBytes();
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(width);
-  png.height = static_cast<png_uint_32>(height);
-  png.format = PNG_FORMAT_RGB_COLORMAP;
-  png.colormap_entries = kColours;
-  // With 16 palette entries libpng writes 4 bits a pixel.
-  std::vector<uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
-  png_alloc_size_t size = bytes.size();
-  const int written =
-      png_image_write_to_memory(&png, bytes.data(), &size, 0, colours.data(), 0, kPalette.data());
-  png_image_free(&png);
-  if (written == 0) return {};
-  bytes.resize(size);
+  std::array<png_color, kColours> palette{};
+  for (size_t i = 0; i < kColours; ++i)
+    palette[i] = {kPalette[i * kChannels], kPalette[i * kChannels + 1], kPalette[i * kChannels + 2]};
+  std::vector<uint8_t> packed = PackedRows(colours, width, height);
+  const size_t stride = packed.size() / static_cast<size_t>(height);
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = packed.data() + y * stride;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(packed.size() / 4);
+  if (!WritePng(bytes, rows, width, height, palette.data())) return {};
   return bytes;
 }
 
