@@ -57,7 +57,7 @@ SettingsCheck CheckTalgrabOptions(const TalgrabOptions& options) {
 
   std::string input_error;
   const std::optional<platform::AudioInputSpec> input = platform::ParseAudioInput(options.input, input_error);
-  if (!input) return refuse("--input: " + input_error);
+  if (!input) return refuse(input_error);
   settings.input = *input;
   if (options.start) {
     settings.start_utc_us = ParseUtcTime(*options.start);

@@ -191,6 +191,7 @@ TEST_F(TalgrabBatchTest, BadValuesAreRefusedBeforeTheStartWithOneLine) {
       {{"--keep", "0"}, "--keep"},
       {{"--run", "no-such-program-anywhere"}, "--run"},
       {{"--start", "2026-02-30 10:00:00"}, "--start"},
+      {{"--input", "/no/such/recording.wav"}, "talgrab: --input: no such sound file"},
       {{"--bogus"}, "unknown option"},
   };
   for (const auto& refused : cases) {
