@@ -10,6 +10,8 @@
 #include "grabber/picture_pruning.h"
 #include "grabber/program_runner.h"
 #include "station/analysis_plan.h"
+#include "station/level_scale.h"
+#include "station/noise_floor.h"
 #include "station/period_grid.h"
 #include "talgrab/messages.h"
 #include "talgrab/talgrab_settings.h"
@@ -19,7 +21,8 @@ namespace talven::talgrab {
 // What becomes of a period that has ended: its picture DIR/YYYYMMDD-HHMMZ.png (or .jpg), named by the
 // period's start, then DIR/latest.png, the pruning to --keep, DIR/index.html, the stack and the run of
 // --run, each file written whole through the grabber's writer. A file that cannot be written is one
-// line; the next period tries again.
+// line; the next period tries again. The pictures' level follows the noise from period to period
+// (station::NoiseFloor), unless --db-floor fixes it.
 class PeriodPublisher {
  public:
   PeriodPublisher(const TalgrabSettings& settings, const station::AnalysisPlan& plan,
@@ -42,10 +45,12 @@ class PeriodPublisher {
   void Report(std::string_view grabber_line);
   // Never removed: the picture just written, the one the page shows, one handed to --run.
   bool Spared(const std::string& name, const std::string& written) const;
-  void Stack(const station::PeriodGrid& grid);
+  // The stack, in the newest period's colours: the same power is the same colour in both pictures.
+  void Stack(const station::PeriodGrid& grid, const station::LevelScale& scale);
 
   TalgrabSettings settings_;
   station::AnalysisPlan plan_;
+  station::NoiseFloor noise_floor_;
   grabber::FileWriter& writer_;
   std::ostream& errors_;
   std::optional<grabber::ProgramRunner> runner_;
