@@ -26,6 +26,8 @@ PeriodPublisher::PeriodPublisher(const TalgrabSettings& settings, const station:
       noise_floor_(plan.column_seconds),
       writer_(writer),
       errors_(errors),
+      history_(settings.files.directory, plan, int64_t{settings.files.every_minutes} * 60'000'000, writer,
+               errors),
       pruning_(settings.files.directory, std::string(station::FileExtension(settings.format)),
                settings.files.keep, [this](std::string_view line) { Report(line); }) {
   if (!settings_.files.run_program.empty())
@@ -67,7 +69,16 @@ bool PeriodPublisher::Spared(const std::string& name, const std::string& written
   return handed(runner_->RunningArgument()) || handed(runner_->Waiting());
 }
 
+void PeriodPublisher::TakeUpHistory(int64_t first_start_us) {
+  std::optional<station::StationHistory> history = history_.TakeUp(first_start_us);
+  if (!history) return;
+  noise_floor_.Resume(history->floor);
+  stacked_ = std::move(history->stacked);
+  while (stacked_.size() > static_cast<size_t>(settings_.stack)) stacked_.pop_front();
+}
+
 void PeriodPublisher::Publish(const station::PeriodGrid& grid) {
+  TakeUpHistory(grid.StartUs());
   // Drawn with the floor its own columns have brought the noise floor to.
   noise_floor_.AddPeriod(grid);
   const station::LevelScale scale = station::ChooseLevelScale(noise_floor_, settings_.style.level);
@@ -97,6 +108,7 @@ void PeriodPublisher::Publish(const station::PeriodGrid& grid) {
     pruning_.Remove(pruning.surplus, [this, &name](const std::string& kept) { return Spared(kept, name); });
   }
   if (settings_.stack > 0) Stack(grid, scale);
+  history_.Keep(grid.StartUs(), noise_floor_.ToKeep(), stacked_);
 }
 
 void PeriodPublisher::Stack(const station::PeriodGrid& grid, const station::LevelScale& scale) {

@@ -13,6 +13,7 @@
 #include "station/level_scale.h"
 #include "station/noise_floor.h"
 #include "station/period_grid.h"
+#include "talgrab/history_keeping.h"
 #include "talgrab/messages.h"
 #include "talgrab/talgrab_settings.h"
 
@@ -22,7 +23,8 @@ namespace talven::talgrab {
 // period's start, then DIR/latest.png, the pruning to --keep, DIR/index.html, the stack and the run of
 // --run, each file written whole through the grabber's writer. A file that cannot be written is one
 // line; the next period tries again. The pictures' level follows the noise from period to period
-// (station::NoiseFloor), unless --db-floor fixes it.
+// (station::NoiseFloor), unless --db-floor fixes it; the floor and the stack's periods go on from the
+// history file (HistoryKeeping), which each period published writes anew.
 class PeriodPublisher {
  public:
   PeriodPublisher(const TalgrabSettings& settings, const station::AnalysisPlan& plan,
@@ -47,12 +49,14 @@ class PeriodPublisher {
   bool Spared(const std::string& name, const std::string& written) const;
   // The stack, in the newest period's colours: the same power is the same colour in both pictures.
   void Stack(const station::PeriodGrid& grid, const station::LevelScale& scale);
+  void TakeUpHistory(int64_t first_start_us);
 
   TalgrabSettings settings_;
   station::AnalysisPlan plan_;
   station::NoiseFloor noise_floor_;
   grabber::FileWriter& writer_;
   std::ostream& errors_;
+  HistoryKeeping history_;
   std::optional<grabber::ProgramRunner> runner_;
   grabber::PicturePruning pruning_;
   std::optional<int64_t> last_start_us_;  // the newest picture written: its period's start
