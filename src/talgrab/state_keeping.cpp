@@ -39,19 +39,22 @@ void StateKeeping::TakeUp(station::PeriodAssembly& assembly, int64_t now_utc_us,
   if (!file) return;
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   file.close();
-  // Taken up once: a crash later must not bring the same columns back again. What is taken up is kept
-  // again with the new columns at the next keeping.
-  std::error_code error;
-  std::filesystem::remove(path_, error);
   station::DecodedState state = station::DecodePeriodState(bytes, plan_, period_us_);
-  if (!state.grid) {
-    Say(errors_, "ignoring " + path_.string() + ": " + state.why_not);
+  if (state.grid && state.grid->StartUs() <= now_utc_us && now_utc_us < state.grid->EndUs()) {
+    // The period goes on: the file stays as its state until the next keeping, so a crash before that
+    // loses nothing, and goes when the period is handed on.
+    kept_start_us_ = state.grid->StartUs();
+    kept_windows_ = WindowsIn(*state.grid);
+    assembly.Resume(std::move(state.grid));
     return;
   }
-  if (state.grid->EndUs() <= now_utc_us) {
-    if (state.grid->HasAnyData()) publish_ended(*state.grid);
-  } else if (state.grid->StartUs() <= now_utc_us) {
-    assembly.Resume(std::move(state.grid));
+  // Taken up once: a crash later must not bring an ended period back again.
+  std::error_code error;
+  std::filesystem::remove(path_, error);
+  if (!state.grid) {
+    Say(errors_, "ignoring " + path_.string() + ": " + state.why_not);
+  } else if (state.grid->EndUs() <= now_utc_us && state.grid->HasAnyData()) {
+    publish_ended(*state.grid);
   }
 }
 
@@ -63,16 +66,25 @@ void StateKeeping::KeepWhileRunning(const station::PeriodAssembly& assembly, int
   Keep(assembly);
 }
 
+void StateKeeping::PeriodHandedOn() {
+  Remove();
+  handed_on_ = true;
+}
+
+// The period kept was handed on: its state must not come back at the next start.
+void StateKeeping::Remove() {
+  if (kept_windows_ == 0) return;
+  std::error_code error;
+  std::filesystem::remove(path_, error);
+  if (error) Say(errors_, "cannot remove " + path_.string() + ": " + error.message());
+  kept_windows_ = 0;
+}
+
 void StateKeeping::Keep(const station::PeriodAssembly& assembly) {
   const station::PeriodGrid* grid = assembly.Current();
   const uint64_t windows = grid != nullptr ? WindowsIn(*grid) : 0;
   if (windows == 0) {
-    if (kept_windows_ == 0) return;
-    // The period kept was handed on: its state must not come back at the next start.
-    std::error_code error;
-    std::filesystem::remove(path_, error);
-    if (error) Say(errors_, "cannot remove " + path_.string() + ": " + error.message());
-    kept_windows_ = 0;
+    Remove();
     return;
   }
   if (grid->StartUs() == kept_start_us_ && windows == kept_windows_) return;

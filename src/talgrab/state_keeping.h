@@ -10,10 +10,11 @@
 
 namespace talven::talgrab {
 
-// The live station's state file, DIR/.talgrab-state: the period being filled, taken up (then removed)
-// when the station starts, so a restart within a period gives one picture with both parts and the
-// stopped stretch marked. A period that ended while the station was stopped is written at the start
-// with what it has. A damaged file, or one made with other settings, is ignored with one line.
+// The live station's state file, DIR/.talgrab-state: the period being filled, taken up when the
+// station starts, so a restart within a period gives one picture with both parts and the stopped
+// stretch marked. A period that ended while the station was stopped is written at the start with what
+// it has, and its file removed. A damaged file, or one made with other settings, is ignored with one
+// line (and removed).
 //
 // Kept while running as well as at a clean stop, so that a crash, a kill or a power cut loses at most
 // a tenth of the period: at every tenth of the period (a minute at the default ten), and at once when
@@ -32,7 +33,9 @@ class StateKeeping {
   // Called as the clock goes: keeps the period when a tenth of it has passed since the last keeping,
   // or when a period was handed on since (PeriodHandedOn).
   void KeepWhileRunning(const station::PeriodAssembly& assembly, int64_t now_utc_us);
-  void PeriodHandedOn() { handed_on_ = true; }
+  // The period kept has been published: its state goes at once, the new period's comes at the next
+  // look at the clock.
+  void PeriodHandedOn();
   // The period as it is now; without one (or without data in it) the file goes. Nothing is written
   // when the period has not changed since it was last kept.
   void Keep(const station::PeriodAssembly& assembly);
@@ -49,6 +52,8 @@ class StateKeeping {
   // What the file holds: the period's start and its windows so far (none: no file).
   int64_t kept_start_us_ = 0;
   uint64_t kept_windows_ = 0;
+
+  void Remove();
 };
 
 }  // namespace talven::talgrab
