@@ -68,8 +68,7 @@ int RunLive(const TalgrabSettings& settings, std::ostream& errors) {
   }
   grabber::AtomicFileWriter writer;
   PeriodPublisher publisher(settings, *plan.plan, writer, errors);
-  StateKeeping state(settings.files.directory, *plan.plan, int64_t{settings.files.every_minutes} * 60'000'000,
-                     writer, errors);
+  StateKeeping state(settings.files.directory, *plan.plan, settings.PeriodUs(), writer, errors);
   station::PeriodAssembly assembly(*plan.plan, settings.files.every_minutes,
                                    [&publisher, &state](const station::PeriodGrid& grid) {
                                      publisher.Publish(grid);

@@ -26,8 +26,7 @@ PeriodPublisher::PeriodPublisher(const TalgrabSettings& settings, const station:
       noise_floor_(plan.column_seconds),
       writer_(writer),
       errors_(errors),
-      history_(settings.files.directory, plan, int64_t{settings.files.every_minutes} * 60'000'000, writer,
-               errors),
+      history_(settings.files.directory, plan, settings.PeriodUs(), writer, errors),
       pruning_(settings.files.directory, std::string(station::FileExtension(settings.format)),
                settings.files.keep, [this](std::string_view line) { Report(line); }) {
   if (!settings_.files.run_program.empty())
