@@ -26,7 +26,7 @@ wait_file() {
 
 # Early in a minute, so that the kill and the restart fall in the same period on a busy machine.
 second=$((10#$(date -u +%S)))
-if [ "$second" -lt 2 ] || [ "$second" -gt 20 ]; then sleep $(((62 - second) % 60)); fi
+if [ "$second" -lt 2 ] || [ "$second" -gt 30 ]; then sleep $(((62 - second) % 60)); fi
 minute=$(date -u +%Y%m%d-%H%M)
 e2e_start "${run[@]}"
 first_pid=$E2E_PROGRAM_PID
