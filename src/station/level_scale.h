@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "station/period_grid.h"
+#include "station/noise_floor.h"
 
 namespace talven::station {
 
@@ -17,15 +17,11 @@ struct LevelRequest {
   std::optional<double> floor_db;
 };
 
-// The share of a period's cells below the noise-following floor. Low enough that the noise shows as
-// the palette's lower colours, and a signal over a tenth of the span and time moves it little.
-inline constexpr double kNoiseFloorPercentile = 0.15;
 // Power given for no power at all, so the logarithm stays finite.
 inline constexpr double kSilenceDb = -200.0;
 
-// The floor fixed, or at the low percentile of the power of the grid's columns with data: taken over
-// the whole period, so it moves once a picture and a strong signal does not blank the picture.
-LevelScale ChooseLevelScale(const PeriodGrid& grid, const LevelRequest& request);
+// The floor fixed, or where the noise floor has come to (before any column, the default).
+LevelScale ChooseLevelScale(const NoiseFloor& noise, const LevelRequest& request);
 
 double PowerDb(double power);
 

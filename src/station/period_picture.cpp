@@ -192,10 +192,9 @@ PictureLayout LayoutFor(const PeriodGrid& grid, const AnalysisPlan& plan, const 
 }
 
 IndexedImage DrawPeriodPicture(const PeriodGrid& grid, const AnalysisPlan& plan, const PictureStyle& style,
-                               const std::string& note) {
+                               const LevelScale& scale, const std::string& note) {
   Palette palette = *FindPalette(style.palette_name, kMostLevels);
   const PictureLayout layout = LayoutFor(grid, plan, style);
-  const LevelScale scale = ChooseLevelScale(grid, style.level);
 
   // The header's lines may be wider than the data: the picture grows to hold them.
   const std::string when = UtcDateText(grid.StartUs()) + "  " + UtcMinuteText(grid.StartUs()) + "-" +

@@ -40,9 +40,9 @@ PictureLayout LayoutFor(const PeriodGrid& grid, const AnalysisPlan& plan, const 
 // The period's picture: the header (title; the UTC date, the period's start and end; `note`, such
 // as a stack's count), the data with time left to right and frequency bottom to top, minute ticks,
 // frequency labels, and the colour bar with its dB values. Columns without data are hatched, with a
-// mark under the time axis.
+// mark under the time axis. The colours span `scale` (ChooseLevelScale).
 IndexedImage DrawPeriodPicture(const PeriodGrid& grid, const AnalysisPlan& plan, const PictureStyle& style,
-                               const std::string& note);
+                               const LevelScale& scale, const std::string& note);
 
 // "10.140 000" for 10 140 000 Hz: the radio frequency as stations label it, MHz to the hertz.
 std::string RadioFrequencyText(double hz);

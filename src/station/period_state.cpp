@@ -3,12 +3,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace talven::station {
 
 namespace {
 
-constexpr std::string_view kMagic = "talgrab period state 1\n";
+// The first line of each format; a file of another version is one of other settings.
+constexpr std::string_view kPeriodFormat = "talgrab period state ";
+constexpr std::string_view kHistoryFormat = "talgrab history ";
+constexpr std::string_view kVersion = "1\n";
+constexpr std::string_view kDamaged = "damaged";
+constexpr std::string_view kOtherSettings = "made with other settings";
 
 // FNV-1a over the bytes: enough to tell a cut or damaged file from a whole one.
 uint64_t Checksum(std::span<const uint8_t> bytes) {
@@ -17,12 +23,14 @@ uint64_t Checksum(std::span<const uint8_t> bytes) {
   return hash;
 }
 
+int64_t ColumnUs(const AnalysisPlan& plan) { return std::llround(plan.column_seconds * 1e6); }
+
 // The settings a grid's contents depend on, as a line.
-std::string Fingerprint(const AnalysisPlan& plan, int64_t period_us, int64_t column_us) {
+std::string Fingerprint(const AnalysisPlan& plan, int64_t period_us) {
   char text[200];
   std::snprintf(text, sizeof text, "rate %.6f size %d first %d bins %d column %lld period %lld\n",
                 plan.analysis_rate_hz, plan.fft_size, plan.first_bin, plan.bin_count,
-                static_cast<long long>(column_us), static_cast<long long>(period_us));
+                static_cast<long long>(ColumnUs(plan)), static_cast<long long>(period_us));
   return text;
 }
 
@@ -30,6 +38,10 @@ template <typename T>
 void Append(std::vector<uint8_t>& bytes, const T* values, size_t count) {
   const auto* first = reinterpret_cast<const uint8_t*>(values);
   bytes.insert(bytes.end(), first, first + count * sizeof(T));
+}
+
+void AppendText(std::vector<uint8_t>& bytes, std::string_view text) {
+  Append(bytes, text.data(), text.size());
 }
 
 template <typename T>
@@ -41,43 +53,110 @@ bool Take(std::span<const uint8_t>& bytes, T* values, size_t count) {
   return true;
 }
 
-}  // namespace
+bool TakeText(std::span<const uint8_t>& bytes, std::string_view text) {
+  if (bytes.size() < text.size() || std::memcmp(bytes.data(), text.data(), text.size()) != 0) return false;
+  bytes = bytes.subspan(text.size());
+  return true;
+}
 
-std::vector<uint8_t> EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan) {
-  std::vector<uint8_t> bytes(kMagic.begin(), kMagic.end());
-  const std::string fingerprint = Fingerprint(plan, grid.EndUs() - grid.StartUs(), grid.ColumnUs());
-  bytes.insert(bytes.end(), fingerprint.begin(), fingerprint.end());
+std::vector<uint8_t> Start(std::string_view format, const AnalysisPlan& plan, int64_t period_us) {
+  std::vector<uint8_t> bytes;
+  AppendText(bytes, format);
+  AppendText(bytes, kVersion);
+  AppendText(bytes, Fingerprint(plan, period_us));
+  return bytes;
+}
+
+void Seal(std::vector<uint8_t>& bytes) {
+  const uint64_t checksum = Checksum(bytes);
+  Append(bytes, &checksum, 1);
+}
+
+// The contents after the format's line and the settings; empty, with the reason, when they are not
+// to be used.
+std::optional<std::span<const uint8_t>> Open(std::span<const uint8_t> bytes, std::string_view format,
+                                             const AnalysisPlan& plan, int64_t period_us,
+                                             std::string& why_not) {
+  uint64_t checksum = 0;
+  why_not = kDamaged;
+  if (bytes.size() < format.size() + sizeof checksum) return std::nullopt;
+  std::memcpy(&checksum, bytes.data() + bytes.size() - sizeof checksum, sizeof checksum);
+  bytes = bytes.first(bytes.size() - sizeof checksum);
+  if (Checksum(bytes) != checksum || !TakeText(bytes, format)) return std::nullopt;
+  why_not = kOtherSettings;
+  if (!TakeText(bytes, kVersion) || !TakeText(bytes, Fingerprint(plan, period_us))) return std::nullopt;
+  why_not.clear();
+  return bytes;
+}
+
+void AppendGrid(std::vector<uint8_t>& bytes, const PeriodGrid& grid) {
   const int64_t start = grid.StartUs();
   Append(bytes, &start, 1);
   Append(bytes, grid.Counts().data(), grid.Counts().size());
   Append(bytes, grid.Sums().data(), grid.Sums().size());
-  const uint64_t checksum = Checksum(bytes);
-  Append(bytes, &checksum, 1);
+}
+
+std::unique_ptr<PeriodGrid> TakeGrid(std::span<const uint8_t>& bytes, const AnalysisPlan& plan,
+                                     int64_t period_us) {
+  int64_t start = 0;
+  if (!Take(bytes, &start, 1) || start % period_us != 0) return nullptr;
+  auto grid = std::make_unique<PeriodGrid>(start, period_us, ColumnUs(plan), plan.bin_count);
+  if (!Take(bytes, grid->Counts().data(), grid->Counts().size()) ||
+      !Take(bytes, grid->Sums().data(), grid->Sums().size()))
+    return nullptr;
+  return grid;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan) {
+  std::vector<uint8_t> bytes = Start(kPeriodFormat, plan, grid.EndUs() - grid.StartUs());
+  AppendGrid(bytes, grid);
+  Seal(bytes);
   return bytes;
 }
 
 DecodedState DecodePeriodState(std::span<const uint8_t> bytes, const AnalysisPlan& plan, int64_t period_us) {
-  const auto damaged = [] { return DecodedState{nullptr, "damaged"}; };
-  uint64_t checksum = 0;
-  if (bytes.size() < kMagic.size() + sizeof checksum) return damaged();
-  std::memcpy(&checksum, bytes.data() + bytes.size() - sizeof checksum, sizeof checksum);
-  bytes = bytes.first(bytes.size() - sizeof checksum);
-  if (Checksum(bytes) != checksum || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0)
-    return damaged();
-  bytes = bytes.subspan(kMagic.size());
-  const auto column_us = std::llround(plan.column_seconds * 1e6);
-  const std::string fingerprint = Fingerprint(plan, period_us, column_us);
-  if (bytes.size() < fingerprint.size() ||
-      std::memcmp(bytes.data(), fingerprint.data(), fingerprint.size()) != 0)
-    return {nullptr, "made with other settings"};
-  bytes = bytes.subspan(fingerprint.size());
-  int64_t start = 0;
-  if (!Take(bytes, &start, 1) || start % period_us != 0) return damaged();
-  auto grid = std::make_unique<PeriodGrid>(start, period_us, column_us, plan.bin_count);
-  if (!Take(bytes, grid->Counts().data(), grid->Counts().size()) ||
-      !Take(bytes, grid->Sums().data(), grid->Sums().size()) || !bytes.empty())
-    return damaged();
+  std::string why_not;
+  std::optional<std::span<const uint8_t>> contents = Open(bytes, kPeriodFormat, plan, period_us, why_not);
+  if (!contents) return {nullptr, why_not};
+  std::unique_ptr<PeriodGrid> grid = TakeGrid(*contents, plan, period_us);
+  if (!grid || !contents->empty()) return {nullptr, std::string(kDamaged)};
   return {std::move(grid), {}};
+}
+
+std::vector<uint8_t> EncodeHistory(int64_t last_start_us, const NoiseFloor::Kept& floor,
+                                   const std::deque<PeriodGrid>& stacked, const AnalysisPlan& plan,
+                                   int64_t period_us) {
+  std::vector<uint8_t> bytes = Start(kHistoryFormat, plan, period_us);
+  Append(bytes, &last_start_us, 1);
+  Append(bytes, &floor.floor_db, 1);
+  Append(bytes, &floor.columns, 1);
+  const auto count = static_cast<uint32_t>(stacked.size());
+  Append(bytes, &count, 1);
+  for (const PeriodGrid& grid : stacked) AppendGrid(bytes, grid);
+  Seal(bytes);
+  return bytes;
+}
+
+DecodedHistory DecodeHistory(std::span<const uint8_t> bytes, const AnalysisPlan& plan, int64_t period_us) {
+  std::string why_not;
+  std::optional<std::span<const uint8_t>> contents = Open(bytes, kHistoryFormat, plan, period_us, why_not);
+  if (!contents) return {std::nullopt, why_not};
+  const auto damaged = [] { return DecodedHistory{std::nullopt, std::string(kDamaged)}; };
+  StationHistory history;
+  uint32_t stacked = 0;
+  if (!Take(*contents, &history.last_start_us, 1) || !Take(*contents, &history.floor.floor_db, 1) ||
+      !Take(*contents, &history.floor.columns, 1) || !Take(*contents, &stacked, 1))
+    return damaged();
+  for (uint32_t index = 0; index < stacked; ++index) {
+    std::unique_ptr<PeriodGrid> grid = TakeGrid(*contents, plan, period_us);
+    if (!grid) return damaged();
+    history.stacked.push_back(std::move(*grid));
+  }
+  if (!contents->empty() || !std::isfinite(history.floor.floor_db) || !(history.floor.columns >= 0.0))
+    return damaged();
+  return {std::move(history), {}};
 }
 
 }  // namespace talven::station

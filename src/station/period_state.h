@@ -1,18 +1,23 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "station/analysis_plan.h"
+#include "station/noise_floor.h"
 #include "station/period_grid.h"
 
 namespace talven::station {
 
-// The period being filled, kept across a restart: a small file holding the settings it was made
-// with, the grid's sums and counts and a checksum over all of it, so that a damaged file or one made
-// with other settings is known and ignored.
+// What the station keeps across a restart, as bytes: each file holds its format's name and version,
+// the settings it was made with, its contents and a checksum over all of it, so that a damaged file,
+// one made with other settings or by another version is known and ignored.
+
+// The period being filled.
 std::vector<uint8_t> EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan);
 
 struct DecodedState {
@@ -20,5 +25,23 @@ struct DecodedState {
   std::string why_not;               // "damaged", "made with other settings"
 };
 DecodedState DecodePeriodState(std::span<const uint8_t> bytes, const AnalysisPlan& plan, int64_t period_us);
+
+// What the published periods leave for the next ones: where the noise floor has come to and the
+// periods the stack is made of.
+struct StationHistory {
+  int64_t last_start_us = 0;  // the start of the newest period published
+  NoiseFloor::Kept floor;
+  std::deque<PeriodGrid> stacked;  // oldest first
+};
+
+std::vector<uint8_t> EncodeHistory(int64_t last_start_us, const NoiseFloor::Kept& floor,
+                                   const std::deque<PeriodGrid>& stacked, const AnalysisPlan& plan,
+                                   int64_t period_us);
+
+struct DecodedHistory {
+  std::optional<StationHistory> history;  // empty when the file is not to be used
+  std::string why_not;
+};
+DecodedHistory DecodeHistory(std::span<const uint8_t> bytes, const AnalysisPlan& plan, int64_t period_us);
 
 }  // namespace talven::station

@@ -68,10 +68,12 @@ int RunLive(const TalgrabSettings& settings, std::ostream& errors) {
   }
   grabber::AtomicFileWriter writer;
   PeriodPublisher publisher(settings, *plan.plan, writer, errors);
-  station::PeriodAssembly assembly(
-      *plan.plan, settings.files.every_minutes,
-      [&publisher](const station::PeriodGrid& grid) { publisher.Publish(grid); });
-  StateKeeping state(settings.files.directory, *plan.plan, assembly.PeriodUs(), writer, errors);
+  StateKeeping state(settings.files.directory, *plan.plan, settings.PeriodUs(), writer, errors);
+  station::PeriodAssembly assembly(*plan.plan, settings.files.every_minutes,
+                                   [&publisher, &state](const station::PeriodGrid& grid) {
+                                     publisher.Publish(grid);
+                                     state.PeriodHandedOn();
+                                   });
   state.TakeUp(assembly, UtcNowUs(),
                [&publisher](const station::PeriodGrid& grid) { publisher.Publish(grid); });
 
@@ -103,7 +105,9 @@ int RunLive(const TalgrabSettings& settings, std::ostream& errors) {
         next_attempt = std::chrono::steady_clock::now() + kReopenInterval;
       }
     }
-    assembly.ClockAt(UtcNowUs());
+    const int64_t now_utc_us = UtcNowUs();
+    assembly.ClockAt(now_utc_us);
+    state.KeepWhileRunning(assembly, now_utc_us);
     publisher.Poll();
     stop_signal = WaitTick(signals);
   }

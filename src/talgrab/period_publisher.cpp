@@ -23,8 +23,10 @@ PeriodPublisher::PeriodPublisher(const TalgrabSettings& settings, const station:
                                  grabber::FileWriter& writer, std::ostream& errors)
     : settings_(settings),
       plan_(plan),
+      noise_floor_(plan.column_seconds),
       writer_(writer),
       errors_(errors),
+      history_(settings.files.directory, plan, settings.PeriodUs(), writer, errors),
       pruning_(settings.files.directory, std::string(station::FileExtension(settings.format)),
                settings.files.keep, [this](std::string_view line) { Report(line); }) {
   if (!settings_.files.run_program.empty())
@@ -66,8 +68,20 @@ bool PeriodPublisher::Spared(const std::string& name, const std::string& written
   return handed(runner_->RunningArgument()) || handed(runner_->Waiting());
 }
 
+void PeriodPublisher::TakeUpHistory(int64_t first_start_us) {
+  std::optional<station::StationHistory> history = history_.TakeUp(first_start_us);
+  if (!history) return;
+  noise_floor_.Resume(history->floor);
+  stacked_ = std::move(history->stacked);
+  while (stacked_.size() > static_cast<size_t>(settings_.stack)) stacked_.pop_front();
+}
+
 void PeriodPublisher::Publish(const station::PeriodGrid& grid) {
-  const station::IndexedImage picture = station::DrawPeriodPicture(grid, plan_, settings_.style, "");
+  TakeUpHistory(grid.StartUs());
+  // Drawn with the floor its own columns have brought the noise floor to.
+  noise_floor_.AddPeriod(grid);
+  const station::LevelScale scale = station::ChooseLevelScale(noise_floor_, settings_.style.level);
+  const station::IndexedImage picture = station::DrawPeriodPicture(grid, plan_, settings_.style, scale, "");
   const std::vector<uint8_t> bytes = station::EncodeImage(picture, settings_.format, settings_.jpeg_quality);
   const std::string name = PictureFileName(grid.StartUs());
   // The older files stay as they were when the picture itself cannot be written.
@@ -92,16 +106,18 @@ void PeriodPublisher::Publish(const station::PeriodGrid& grid) {
     if (runner_) runner_->Start((settings_.files.directory / name).string());
     pruning_.Remove(pruning.surplus, [this, &name](const std::string& kept) { return Spared(kept, name); });
   }
-  if (settings_.stack > 0) Stack(grid);
+  if (settings_.stack > 0) Stack(grid, scale);
+  history_.Keep(grid.StartUs(), noise_floor_.ToKeep(), stacked_);
 }
 
-void PeriodPublisher::Stack(const station::PeriodGrid& grid) {
+void PeriodPublisher::Stack(const station::PeriodGrid& grid, const station::LevelScale& scale) {
   stacked_.push_back(grid);
   while (stacked_.size() > static_cast<size_t>(settings_.stack)) stacked_.pop_front();
   const station::StackedPeriods stack = station::StackPeriods(stacked_);
   const std::string note = "stack of " + std::to_string(stack.periods) + " periods from " +
                            station::UtcMinuteText(stacked_.front().StartUs());
-  const station::IndexedImage picture = station::DrawPeriodPicture(stack.grid, plan_, settings_.style, note);
+  const station::IndexedImage picture =
+      station::DrawPeriodPicture(stack.grid, plan_, settings_.style, scale, note);
   Write(StackFileName(), station::EncodeImage(picture, settings_.format, settings_.jpeg_quality));
 }
 

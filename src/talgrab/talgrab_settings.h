@@ -24,6 +24,8 @@ struct TalgrabSettings {
   station::ImageFormat format = station::ImageFormat::kPng;
   int jpeg_quality = station::kDefaultJpegQuality;
   int stack = 0;  // periods stacked; 0: no stack
+
+  int64_t PeriodUs() const { return int64_t{files.every_minutes} * 60'000'000; }
 };
 
 struct SettingsCheck {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "station/period_state.h"
@@ -119,6 +122,44 @@ TEST_F(PeriodAssemblyTest, StateOfOtherSettingsOrDamagedIsRefused) {
     EXPECT_EQ(state.why_not, state_case.why_not);
     EXPECT_EQ(state.grid != nullptr, state_case.why_not.empty());
   }
+
+  // The history (the level and the stack's periods) alike; a file of another version is one of other
+  // settings, and neither file is taken for the other.
+  const int64_t period_us = assembly.PeriodUs();
+  const std::deque<PeriodGrid> stacked{*assembly.Current(), *assembly.Current()};
+  const std::vector<uint8_t> history =
+      EncodeHistory(kPeriodStartUs, {-93.5, 600.0}, stacked, plan_, period_us);
+  // The next version's file, whole: its checksum made anew (FNV-1a, as the files have it).
+  std::vector<uint8_t> next_version(history.begin(), history.end() - sizeof(uint64_t));
+  next_version[std::string_view("talgrab history ").size()] = '2';
+  uint64_t checksum = 0xCBF29CE484222325ULL;
+  for (const uint8_t byte : next_version) checksum = (checksum ^ byte) * 0x100000001B3ULL;
+  for (size_t shift = 0; shift < 64; shift += 8)
+    next_version.push_back(static_cast<uint8_t>(checksum >> shift));
+  const struct {
+    std::vector<uint8_t> bytes;
+    int period_minutes;
+    std::string why_not;
+  } history_cases[] = {
+      {history, kPeriodMinutes, ""},
+      {std::vector<uint8_t>(history.begin(), history.end() - 1), kPeriodMinutes, "damaged"},
+      {kept, kPeriodMinutes, "damaged"},
+      {history, 5, "made with other settings"},
+      {next_version, kPeriodMinutes, "made with other settings"},
+  };
+  for (const auto& history_case : history_cases) {
+    const DecodedHistory decoded =
+        DecodeHistory(history_case.bytes, plan_, int64_t{history_case.period_minutes} * 60'000'000);
+    EXPECT_EQ(decoded.why_not, history_case.why_not);
+    EXPECT_EQ(decoded.history.has_value(), history_case.why_not.empty());
+  }
+  const DecodedHistory decoded = DecodeHistory(history, plan_, period_us);
+  ASSERT_TRUE(decoded.history);
+  EXPECT_EQ(decoded.history->last_start_us, kPeriodStartUs);
+  EXPECT_EQ(decoded.history->floor.floor_db, -93.5);
+  ASSERT_EQ(decoded.history->stacked.size(), 2U);
+  EXPECT_TRUE(std::equal(decoded.history->stacked[1].Sums().begin(), decoded.history->stacked[1].Sums().end(),
+                         stacked[1].Sums().begin()));
 }
 
 }  // namespace

@@ -87,5 +87,49 @@ TEST(TalgrabStackTest, WeakRepeatingSignalStandsOutInTheStack) {
   EXPECT_TRUE(std::filesystem::exists(directory.Path() / "stack.png"));
 }
 
+// The history file carries the stack's periods and the level from one run to the next: a recording
+// turned into pictures in two runs, split at a period's end, gives the pictures and the stack of one
+// run. The parts overlap by half a window each way, so that each run has the windows of its own
+// periods whole, and the analysis runs at the recording's rate (0.5 Hz bins at 6 kHz: no conversion,
+// whose first samples would differ).
+TEST(TalgrabStackTest, StackAndLevelGoOnAcrossRuns) {
+  constexpr int kRate = 6000;
+  constexpr int kSplitS = 180;
+  testing::ScratchDirectory directory;
+  testing::TestNoise noise(0.1F);
+  std::vector<float> samples(360 * kRate);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // A carrier keyed on for 20 s of each minute, and the noise rising in the fifth minute.
+    samples[i] = (t >= 240.0 ? 2.0F : 1.0F) * noise() +
+                 (std::fmod(t, 60.0) < 20.0 ? testing::Carrier(kCarrierHz, t, 0.002F) : 0.0F);
+  }
+  const auto write_part = [&](const std::string& name, double from_s, double to_s) {
+    std::string path = (directory.Path() / name).string();
+    testing::WriteRecording(path, kRate, to_s - from_s, [&](double t) {
+      return samples[static_cast<size_t>(std::llround((from_s + t) * kRate))];
+    });
+    return path;
+  };
+  const std::string whole = write_part("whole.wav", 0.0, 360.0);
+  const std::string first = write_part("first.wav", 0.0, kSplitS + 1.0);
+  const std::string second = write_part("second.wav", kSplitS - 1.0, 360.0);
+  const auto batch = [&](const std::string& recording, const std::string& start, const std::string& into) {
+    std::filesystem::create_directories(directory.Path() / into);
+    const testing::TalgrabRun run = testing::RunTalgrab({"--input", recording, "--start", start, "--dir",
+                                                         (directory.Path() / into).string(), "--period", "1",
+                                                         "--resolution", "0.5", "--stack", "6"});
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+  };
+  batch(whole, "2026-03-01 10:00:00", "one");
+  batch(first, "2026-03-01 10:00:00", "two");
+  EXPECT_FALSE(std::filesystem::exists(directory.Path() / "two/20260301-1003Z.png"));
+  batch(second, "2026-03-01 10:02:59", "two");
+  for (const std::string name : {"stack.png", "20260301-1003Z.png", "20260301-1005Z.png"}) {
+    EXPECT_TRUE(directory.ReadFile("one/" + name) == directory.ReadFile("two/" + name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace talven::talgrab
