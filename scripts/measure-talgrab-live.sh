@@ -36,7 +36,8 @@ feeder_pid=$!
 talgrab_pid=$!
 sleep 10
 ticks() { awk '{print $14 + $15}' "/proc/$talgrab_pid/stat"; }
-switches() { awk '/ctxt_switches/ {sum += $2} END {print sum}' "/proc/$talgrab_pid/status"; }
+# Every thread's switches: a thread of its own (a sound server client's) wakes apart from the loop.
+switches() { cat "/proc/$talgrab_pid"/task/*/status | awk '/ctxt_switches/ {sum += $2} END {print sum}'; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$talgrab_pid/status"; }
 hz=$(getconf CLK_TCK)
 start_ticks=$(ticks)

@@ -24,11 +24,11 @@ constexpr double kQueueSeconds = 2.0;
 // Where this stream alone sets its source's pace (ADJUST_LATENCY), the server sends a block this
 // long; where another client sets it, blocks come at that client's pace whatever this asks.
 constexpr double kFragmentSeconds = 0.1;
-// A read takes this much at a time: most of what the server's socket holds.
+// A read takes this much at a time: more than the server's socket holds.
 constexpr size_t kReadBytes = 128 * 1024;
-// The server's socket holds a few hundred small blocks at most (about 170 ms of 2 ms blocks): a read
-// that falls short of the time since the last one by more than a block is behind, and waits this
-// long for the server to fill the socket again, at most this often.
+// The server's socket may hold less than a quarter second of small blocks (175 ms of 4 ms ones): a
+// read that falls short of the time since the last one by more than a block and this slack is
+// behind, and waits this long for the server to fill the socket again, at most this often.
 constexpr int kRefillWaitMs = 10;
 constexpr int kMostRefills = 16;
 constexpr double kSlackSeconds = 0.01;
