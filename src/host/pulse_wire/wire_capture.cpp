@@ -51,7 +51,8 @@ bool WireCapture::Open(const std::string& device_name, double rate_hz, std::stri
   const Environment environment = ProcessEnvironment();
   std::string reason;
   const std::optional<std::string> path = ServerSocketPath(environment, getuid(), reason);
-  if (!path || !socket_.Connect(*path, reason)) {
+  if (path && !socket_.Connect(*path, reason)) reason = *path + ": " + reason;
+  if (!socket_.IsOpen()) {
     why = "no sound server could be reached (" + reason + ")";
     return false;
   }
@@ -98,14 +99,13 @@ bool WireCapture::Open(const std::string& device_name, double rate_hz, std::stri
     request.max_bytes = static_cast<uint32_t>(kQueueSeconds * rate_hz) * sizeof(float);
     request.fragment_bytes = static_cast<uint32_t>(kFragmentSeconds * rate_hz) * sizeof(float);
     request.stream_name = kStreamName;
-    uint32_t channel = 0;
+    awaiting_stream_ = true;
     ready = Exchange(CreateRecordStreamPayload(++next_tag_, request), false, reply, reason);
-    TaggedReader created(reply);
-    if (ready && !ReadRecordStreamReply(created, channel)) {
+    awaiting_stream_ = false;
+    if (ready && !stream_channel_) {
       ready = false;
       reason = "Protocol error";
     }
-    if (ready) stream_channel_ = channel;
   }
   if (!ready) {
     why = ShownName(device_name) + " cannot be opened (" + reason + ")";
@@ -198,6 +198,10 @@ void WireCapture::OnCommand(std::span<const uint8_t> payload) {
     if (command == Command::kReply) {
       const auto rest = payload.subspan(payload.size() - reader.RemainingBytes());
       awaited_reply_.emplace(rest.begin(), rest.end());
+      // The stream's first blocks may come in the same read as its reply: they are its from here on.
+      TaggedReader created(rest);
+      uint32_t channel = 0;
+      if (awaiting_stream_ && ReadRecordStreamReply(created, channel)) stream_channel_ = channel;
     } else {
       awaited_error_ = ErrorReplyText(reader);
     }

@@ -60,6 +60,8 @@ class WireCapture {
   uint32_t awaited_tag_ = 0;
   std::optional<std::vector<uint8_t>> awaited_reply_;
   std::string awaited_error_;
+  // While the stream is asked for: its reply names the channel its audio comes on.
+  bool awaiting_stream_ = false;
   std::optional<uint32_t> stream_channel_;
 
   // What came since the last hand-on: the samples, the holes by where they fall among them, and the
