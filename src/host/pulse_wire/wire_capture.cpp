@@ -122,10 +122,7 @@ void WireCapture::Close() {
   frames_ = FrameReader();
   lost_ = false;
   stream_channel_.reset();
-  samples_.clear();
-  holes_.clear();
-  split_sample_.clear();
-  largest_block_samples_ = 0;
+  samples_.Reset();
 }
 
 bool WireCapture::Exchange(const std::vector<uint8_t>& payload, bool with_credentials,
@@ -219,31 +216,9 @@ void WireCapture::OnAudio(const Frame& frame) {
     lost_ = true;  // a block in shared memory was never asked for
     return;
   }
-  if ((frame.flags & kSeekModeMask) == kSeekRelative && frame.offset > 0) {
-    // The server skipped ahead: the samples between were lost.
-    holes_.emplace_back(samples_.size(), frame.offset / static_cast<int64_t>(sizeof(float)));
-  }
-  std::span<const uint8_t> bytes = frame.payload;
-  // A sample split between two blocks is put together first.
-  if (!split_sample_.empty()) {
-    const size_t needed = std::min(sizeof(float) - split_sample_.size(), bytes.size());
-    split_sample_.insert(split_sample_.end(), bytes.begin(),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(needed));
-    bytes = bytes.subspan(needed);
-    if (split_sample_.size() == sizeof(float)) {
-      float sample = 0.0F;
-      std::memcpy(&sample, split_sample_.data(), sizeof(float));
-      samples_.push_back(sample);
-      split_sample_.clear();
-    }
-  }
-  const size_t count = bytes.size() / sizeof(float);
-  const size_t old_size = samples_.size();
-  samples_.resize(old_size + count);
-  std::memcpy(samples_.data() + old_size, bytes.data(), count * sizeof(float));
-  split_sample_.insert(split_sample_.end(),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(count * sizeof(float)), bytes.end());
-  largest_block_samples_ = std::max(largest_block_samples_, frame.payload.size() / sizeof(float));
+  // A block that seeks ahead of where the last one ended: the samples between were lost.
+  const bool skips = (frame.flags & kSeekModeMask) == kSeekRelative && frame.offset > 0;
+  samples_.AddBlock(frame.payload, skips ? frame.offset / static_cast<int64_t>(sizeof(float)) : 0);
 }
 
 void WireCapture::Read(const Receiver& receiver) {
@@ -254,39 +229,18 @@ void WireCapture::Read(const Receiver& receiver) {
   // the rest waits in the server, which fills the socket again as soon as it has room.
   for (int refill = 0; refill < kMostRefills && !Lost(); ++refill) {
     const double wanted_s = std::chrono::duration<double>(last_arrival - last_read_).count();
-    const double block_s = static_cast<double>(largest_block_samples_) / rate_hz_;
-    if (static_cast<double>(samples_.size()) / rate_hz_ + block_s + kSlackSeconds >= wanted_s) break;
+    const double block_s = static_cast<double>(samples_.LargestBlock()) / rate_hz_;
+    if (static_cast<double>(samples_.Count()) / rate_hz_ + block_s + kSlackSeconds >= wanted_s) break;
     if (!socket_.WaitReadable(kRefillWaitMs)) break;
-    const size_t before = samples_.size();
+    const size_t before = samples_.Count();
     ReadWaiting();
     last_arrival = Clock::now();
     // A block or two at a time: the server has nothing queued, it is sending as its source goes.
-    if (static_cast<double>(samples_.size() - before) < 2.0 * static_cast<double>(largest_block_samples_))
+    if (static_cast<double>(samples_.Count() - before) < 2.0 * static_cast<double>(samples_.LargestBlock()))
       break;
   }
   last_read_ = last_arrival;
-  HandOn(receiver, last_arrival);
-}
-
-// Everything read in one go is placed back from the last read: its last sample had come in by then,
-// and each earlier one by then less the samples after it.
-void WireCapture::HandOn(const Receiver& receiver, Clock::time_point last_arrival) {
-  const int64_t last_us = MicrosecondsOf(last_arrival);
-  const auto arrival_after = [&](size_t end) {
-    return last_us - static_cast<int64_t>(static_cast<double>(samples_.size() - end) * 1e6 / rate_hz_);
-  };
-  size_t start = 0;
-  for (const auto& [at, missed] : holes_) {
-    if (at > start)
-      receiver(std::span<const float>(samples_.data() + start, at - start), 0, arrival_after(at));
-    receiver({}, missed, arrival_after(at));
-    start = at;
-  }
-  if (samples_.size() > start)
-    receiver(std::span<const float>(samples_.data() + start, samples_.size() - start), 0,
-             arrival_after(samples_.size()));
-  samples_.clear();
-  holes_.clear();
+  samples_.HandOn(MicrosecondsOf(last_arrival), rate_hz_, receiver);
 }
 
 }  // namespace talven::host::wire

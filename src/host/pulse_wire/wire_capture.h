@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pulse_wire/read_samples.h"
 #include "host/pulse_wire/wire_frames.h"
 #include "host/pulse_wire/wire_socket.h"
 
@@ -18,10 +19,7 @@ namespace talven::host::wire {
 // in its queue for the stream.
 class WireCapture {
  public:
-  // A run of samples with the steady clock's time its last sample had come in by; a hole in the
-  // stream comes as an empty run with the number of samples missed.
-  using Receiver =
-      std::function<void(std::span<const float> samples, int64_t missed_samples, int64_t arrival_us)>;
+  using Receiver = SampleReceiver;
 
   WireCapture() = default;
   WireCapture(const WireCapture&) = delete;
@@ -48,7 +46,6 @@ class WireCapture {
   void OnFrame(const Frame& frame);
   void OnCommand(std::span<const uint8_t> payload);
   void OnAudio(const Frame& frame);
-  void HandOn(const Receiver& receiver, Clock::time_point last_arrival);
 
   WireSocket socket_;
   FrameReader frames_;
@@ -64,12 +61,7 @@ class WireCapture {
   bool awaiting_stream_ = false;
   std::optional<uint32_t> stream_channel_;
 
-  // What came since the last hand-on: the samples, the holes by where they fall among them, and the
-  // bytes of a sample split between two blocks.
-  std::vector<float> samples_;
-  std::vector<std::pair<size_t, int64_t>> holes_;
-  std::vector<uint8_t> split_sample_;
-  size_t largest_block_samples_ = 0;
+  ReadSamples samples_;
   Clock::time_point last_read_;
 };
 
