@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
-
 #include "host/pulse_names/pulse_source_names.h"
 #include "host/pulse_wire/wire_commands.h"
 #include "host/pulse_wire/wire_server_address.h"
