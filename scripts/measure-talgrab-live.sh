@@ -18,10 +18,12 @@ mkdir -p "$HOME" "$AV_DIR/station"
 unset DISPLAY WAYLAND_DISPLAY
 talgrab_pid=""
 feeder_pid=""
+# Each step may fail (a child already gone, a killed child's status) without cutting the rest short:
+# under errexit the failing end of a list would end the trap before av_stop, leaving the server running.
 cleanup() {
-  [ -n "$talgrab_pid" ] && kill "$talgrab_pid" 2>/dev/null && wait "$talgrab_pid" 2>/dev/null
-  [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null && wait "$feeder_pid" 2>/dev/null
-  av_stop
+  if [ -n "$talgrab_pid" ]; then kill "$talgrab_pid" 2>/dev/null || true; wait "$talgrab_pid" 2>/dev/null || true; fi
+  if [ -n "$feeder_pid" ]; then kill "$feeder_pid" 2>/dev/null || true; wait "$feeder_pid" 2>/dev/null || true; fi
+  av_stop || true
 }
 trap cleanup EXIT
 trap "exit 1" INT TERM
