@@ -18,10 +18,12 @@ mkdir -p "$HOME" "$AV_DIR/station"
 unset DISPLAY WAYLAND_DISPLAY
 talgrab_pid=""
 feeder_pid=""
+# Each step may fail (a child already gone, a killed child's status) without cutting the rest short:
+# under errexit the failing end of a list would end the trap before av_stop, leaving the server running.
 cleanup() {
-  [ -n "$talgrab_pid" ] && kill "$talgrab_pid" 2>/dev/null && wait "$talgrab_pid" 2>/dev/null
-  [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null && wait "$feeder_pid" 2>/dev/null
-  av_stop
+  if [ -n "$talgrab_pid" ]; then kill "$talgrab_pid" 2>/dev/null || true; wait "$talgrab_pid" 2>/dev/null || true; fi
+  if [ -n "$feeder_pid" ]; then kill "$feeder_pid" 2>/dev/null || true; wait "$feeder_pid" 2>/dev/null || true; fi
+  av_stop || true
 }
 trap cleanup EXIT
 trap "exit 1" INT TERM
@@ -36,7 +38,8 @@ feeder_pid=$!
 talgrab_pid=$!
 sleep 10
 ticks() { awk '{print $14 + $15}' "/proc/$talgrab_pid/stat"; }
-switches() { awk '/ctxt_switches/ {sum += $2} END {print sum}' "/proc/$talgrab_pid/status"; }
+# Every thread's switches: a thread of its own (a sound server client's) wakes apart from the loop.
+switches() { cat "/proc/$talgrab_pid"/task/*/status | awk '/ctxt_switches/ {sum += $2} END {print sum}'; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$talgrab_pid/status"; }
 hz=$(getconf CLK_TCK)
 start_ticks=$(ticks)

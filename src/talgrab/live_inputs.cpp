@@ -21,7 +21,7 @@ double SteadyNowUs() {
                                  .count());
 }
 
-// The sound server's source.
+// The sound server's source, read when the loop takes its samples.
 class CaptureInput final : public LiveInput {
  public:
   explicit CaptureInput(std::string device_name) : device_name_(std::move(device_name)) {}
@@ -29,47 +29,31 @@ class CaptureInput final : public LiveInput {
 
   double RateHz() const override { return kCaptureRateHz; }
   bool Open(std::string& why) override {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      timeline_.Reset();
-      // The device's arrivals are stamped on the steady clock; the difference to UTC is taken at each
-      // opening, so a clock set meanwhile moves only what comes after.
-      utc_minus_steady_us_ = WallClockNowUs() - SteadyNowUs();
-    }
-    return capture_.Open(
-        device_name_, kCaptureRateHz,
-        [this](std::span<const float> samples, int64_t missed, int64_t arrival_us) {
-          Receive(samples, missed, arrival_us);
-        },
-        why);
+    timeline_.Reset();
+    // The device's arrivals are stamped on the steady clock; the difference to UTC is taken at each
+    // opening, so a clock set meanwhile moves only what comes after.
+    utc_minus_steady_us_ = WallClockNowUs() - SteadyNowUs();
+    return capture_.Open(device_name_, kCaptureRateHz, why);
   }
   void Close() override { capture_.Close(); }
   bool Lost() const override { return capture_.Lost(); }
   void Take(std::vector<TimedBlock>& blocks) override {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    for (TimedBlock& block : pending_) blocks.push_back(std::move(block));
-    pending_.clear();
+    capture_.Read([&](std::span<const float> samples, int64_t missed, int64_t arrival_us) {
+      if (missed > 0) {
+        timeline_.Skip(missed);
+        return;
+      }
+      const double first_us =
+          timeline_.Place(samples.size(), static_cast<double>(arrival_us) + utc_minus_steady_us_);
+      blocks.push_back({std::vector<float>(samples.begin(), samples.end()), first_us});
+    });
   }
 
  private:
-  // On the sound server's thread.
-  void Receive(std::span<const float> samples, int64_t missed, int64_t arrival_us) {
-    const std::lock_guard<std::mutex> hold(mutex_);
-    if (missed > 0) {
-      timeline_.Skip(missed);
-      return;
-    }
-    const double first_us =
-        timeline_.Place(samples.size(), static_cast<double>(arrival_us) + utc_minus_steady_us_);
-    pending_.push_back({std::vector<float>(samples.begin(), samples.end()), first_us});
-  }
-
   std::string device_name_;
-  host::PulseFloatCapture capture_;
-  std::mutex mutex_;
+  host::wire::WireCapture capture_;
   PacketTimeline timeline_{kCaptureRateHz};
   double utc_minus_steady_us_ = 0.0;
-  std::vector<TimedBlock> pending_;
 };
 
 // tone:HZ and demo, made as time passes, on the program's thread.

@@ -1,12 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "audio/audio_input_option.h"
-#include "host/pulse/pulse_float_capture.h"
+#include "host/pulse_wire/wire_capture.h"
 
 namespace talven::talgrab {
 

@@ -1,7 +1,8 @@
 # The station on a live input without a display: a sound server missing at the start is waited for
 # with one line and taken up when it comes; a server that dies is one line and is taken up again when
 # it is back; SIGTERM ends it within two seconds keeping the period in the state file, which the next
-# start takes up; a second station on the same directory is refused; SDL is never loaded.
+# start takes up; a second station on the same directory is refused; neither SDL nor libpulse nor an X
+# library is ever loaded (the station speaks to the sound server itself).
 set -u
 TALVEN=$1
 TALGRAB=$(dirname "$TALVEN")/talgrab
@@ -33,6 +34,7 @@ av_start_pulse pulse.log || e2e_fail "no sound server"
 av_play_tone 1150 30
 wait_line "^talgrab: the default capture device is back" 6 || e2e_fail "the input was not taken up"
 grep -q "libSDL" "/proc/$E2E_PROGRAM_PID/maps" && e2e_fail "SDL is loaded"
+grep -E -q "libpulse|libX11|libxcb" "/proc/$E2E_PROGRAM_PID/maps" && e2e_fail "libpulse or an X library is loaded"
 
 # A second station on the same directory.
 "$TALGRAB" --no-options-file --dir "$E2E_WORK/station" --input tone:1000 >/dev/null 2>"$E2E_ARTIFACTS/second.log"

@@ -12,8 +12,8 @@
 #include "audio/audio_live_source.h"
 #include "host/pulse/pulse_connection.h"
 #include "host/pulse/pulse_read_pacing.h"
-#include "host/pulse/pulse_source_names.h"
 #include "host/pulse/pulse_source_query.h"
+#include "host/pulse_names/pulse_source_names.h"
 
 namespace talven::host {
 

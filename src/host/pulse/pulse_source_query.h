@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/pulse/pulse_connection.h"
-#include "host/pulse/pulse_source_names.h"
+#include "host/pulse_names/pulse_source_names.h"
 
 namespace talven::host {
 

@@ -1,4 +1,4 @@
-#include "host/pulse/pulse_source_names.h"
+#include "host/pulse_names/pulse_source_names.h"
 
 #include <gtest/gtest.h>
 
