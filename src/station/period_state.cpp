@@ -59,11 +59,21 @@ bool TakeText(std::span<const uint8_t>& bytes, std::string_view text) {
   return true;
 }
 
-std::vector<uint8_t> Start(std::string_view format, const AnalysisPlan& plan, int64_t period_us) {
+// The bytes of a grid in a file.
+size_t GridBytes(const PeriodGrid& grid) {
+  return sizeof(int64_t) + grid.Counts().size_bytes() + grid.Sums().size_bytes();
+}
+
+// The file's first lines, in room for `contents` bytes more and the checksum: a state is megabytes,
+// made whole once, rather than grown and copied.
+std::vector<uint8_t> Start(std::string_view format, const AnalysisPlan& plan, int64_t period_us,
+                           size_t contents) {
+  const std::string fingerprint = Fingerprint(plan, period_us);
   std::vector<uint8_t> bytes;
+  bytes.reserve(format.size() + kVersion.size() + fingerprint.size() + contents + sizeof(uint64_t));
   AppendText(bytes, format);
   AppendText(bytes, kVersion);
-  AppendText(bytes, Fingerprint(plan, period_us));
+  AppendText(bytes, fingerprint);
   return bytes;
 }
 
@@ -110,7 +120,7 @@ std::unique_ptr<PeriodGrid> TakeGrid(std::span<const uint8_t>& bytes, const Anal
 }  // namespace
 
 std::vector<uint8_t> EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan) {
-  std::vector<uint8_t> bytes = Start(kPeriodFormat, plan, grid.EndUs() - grid.StartUs());
+  std::vector<uint8_t> bytes = Start(kPeriodFormat, plan, grid.EndUs() - grid.StartUs(), GridBytes(grid));
   AppendGrid(bytes, grid);
   Seal(bytes);
   return bytes;
@@ -128,7 +138,9 @@ DecodedState DecodePeriodState(std::span<const uint8_t> bytes, const AnalysisPla
 std::vector<uint8_t> EncodeHistory(int64_t last_start_us, const NoiseFloor::Kept& floor,
                                    const std::deque<PeriodGrid>& stacked, const AnalysisPlan& plan,
                                    int64_t period_us) {
-  std::vector<uint8_t> bytes = Start(kHistoryFormat, plan, period_us);
+  size_t contents = sizeof last_start_us + sizeof floor.floor_db + sizeof floor.columns + sizeof(uint32_t);
+  for (const PeriodGrid& grid : stacked) contents += GridBytes(grid);
+  std::vector<uint8_t> bytes = Start(kHistoryFormat, plan, period_us, contents);
   Append(bytes, &last_start_us, 1);
   Append(bytes, &floor.floor_db, 1);
   Append(bytes, &floor.columns, 1);
