@@ -156,9 +156,10 @@ void BM_KeepPeriodState(benchmark::State& state) {
   grabber::AtomicFileWriter writer;
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::vector<uint8_t> encoded = station::EncodePeriodState(grid, plan);
-    bytes = encoded.size();
-    if (writer.Replace(WorkDirectory() / ".talgrab-state", encoded) != 0) state.SkipWithError("cannot write");
+    const station::StateBytes encoded = station::EncodePeriodState(grid, plan);
+    bytes = encoded.Size();
+    if (writer.ReplacePieces(WorkDirectory() / ".talgrab-state", encoded.Pieces()) != 0)
+      state.SkipWithError("cannot write");
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -170,10 +171,10 @@ void BM_KeepHistory(benchmark::State& state) {
   grabber::AtomicFileWriter writer;
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::vector<uint8_t> encoded =
+    const station::StateBytes encoded =
         station::EncodeHistory(kStartUs, {-90.0, 600.0}, stacked, plan, int64_t{kPeriodSeconds} * 1'000'000);
-    bytes = encoded.size();
-    if (writer.Replace(WorkDirectory() / ".talgrab-history", encoded) != 0)
+    bytes = encoded.Size();
+    if (writer.ReplacePieces(WorkDirectory() / ".talgrab-history", encoded.Pieces()) != 0)
       state.SkipWithError("cannot write");
   }
   state.counters["bytes"] = static_cast<double>(bytes);
