@@ -82,10 +82,11 @@ station::AnalysisPlan DefaultPlan() { return *station::MakeAnalysisPlan({}, kRat
 void BM_TalgrabBatchPeriod(benchmark::State& state) {
   const station::AnalysisPlan plan = DefaultPlan();
   const station::PictureStyle style;
+  const std::string& recording_path = PeriodFile();  // made before the timing
   size_t picture_bytes = 0;
   for (auto _ : state) {
     std::string why;
-    std::unique_ptr<talgrab::RecordingReader> recording = talgrab::RecordingReader::Open(PeriodFile(), why);
+    std::unique_ptr<talgrab::RecordingReader> recording = talgrab::RecordingReader::Open(recording_path, why);
     station::NoiseFloor floor(plan.column_seconds);
     station::PeriodAssembly assembly(plan, kPeriodMinutes, [&](const station::PeriodGrid& grid) {
       floor.AddPeriod(grid);
@@ -127,6 +128,7 @@ double SoxCpuSeconds(int rows) {
 
 void BM_PeerSoxSpectrogramPeriod(benchmark::State& state) {
   const auto rows = static_cast<int>(state.range(0));
+  PeriodFile();
   for (auto _ : state) {
     const double cpu_seconds = SoxCpuSeconds(rows);
     if (cpu_seconds < 0.0) {
