@@ -82,10 +82,11 @@ station::AnalysisPlan DefaultPlan() { return *station::MakeAnalysisPlan({}, kRat
 void BM_TalgrabBatchPeriod(benchmark::State& state) {
   const station::AnalysisPlan plan = DefaultPlan();
   const station::PictureStyle style;
+  const std::string& recording_path = PeriodFile();  // made before the timing
   size_t picture_bytes = 0;
   for (auto _ : state) {
     std::string why;
-    std::unique_ptr<talgrab::RecordingReader> recording = talgrab::RecordingReader::Open(PeriodFile(), why);
+    std::unique_ptr<talgrab::RecordingReader> recording = talgrab::RecordingReader::Open(recording_path, why);
     station::NoiseFloor floor(plan.column_seconds);
     station::PeriodAssembly assembly(plan, kPeriodMinutes, [&](const station::PeriodGrid& grid) {
       floor.AddPeriod(grid);
@@ -127,6 +128,7 @@ double SoxCpuSeconds(int rows) {
 
 void BM_PeerSoxSpectrogramPeriod(benchmark::State& state) {
   const auto rows = static_cast<int>(state.range(0));
+  PeriodFile();
   for (auto _ : state) {
     const double cpu_seconds = SoxCpuSeconds(rows);
     if (cpu_seconds < 0.0) {
@@ -156,9 +158,10 @@ void BM_KeepPeriodState(benchmark::State& state) {
   grabber::AtomicFileWriter writer;
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::vector<uint8_t> encoded = station::EncodePeriodState(grid, plan);
-    bytes = encoded.size();
-    if (writer.Replace(WorkDirectory() / ".talgrab-state", encoded) != 0) state.SkipWithError("cannot write");
+    const station::StateBytes encoded = station::EncodePeriodState(grid, plan);
+    bytes = encoded.Size();
+    if (writer.ReplacePieces(WorkDirectory() / ".talgrab-state", encoded.Pieces()) != 0)
+      state.SkipWithError("cannot write");
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -170,10 +173,10 @@ void BM_KeepHistory(benchmark::State& state) {
   grabber::AtomicFileWriter writer;
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::vector<uint8_t> encoded =
+    const station::StateBytes encoded =
         station::EncodeHistory(kStartUs, {-90.0, 600.0}, stacked, plan, int64_t{kPeriodSeconds} * 1'000'000);
-    bytes = encoded.size();
-    if (writer.Replace(WorkDirectory() / ".talgrab-history", encoded) != 0)
+    bytes = encoded.Size();
+    if (writer.ReplacePieces(WorkDirectory() / ".talgrab-history", encoded.Pieces()) != 0)
       state.SkipWithError("cannot write");
   }
   state.counters["bytes"] = static_cast<double>(bytes);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talven::grabber {
 
@@ -72,7 +73,19 @@ int RemoveLeftoverTemporaries(const std::filesystem::path& directory) {
   return removed;
 }
 
+int FileWriter::ReplacePieces(const std::filesystem::path& path,
+                              std::span<const std::span<const uint8_t>> pieces) {
+  std::vector<uint8_t> bytes;
+  for (const std::span<const uint8_t> piece : pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  return Replace(path, bytes);
+}
+
 int AtomicFileWriter::Replace(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  return ReplacePieces(path, {&bytes, 1});
+}
+
+int AtomicFileWriter::ReplacePieces(const std::filesystem::path& path,
+                                    std::span<const std::span<const uint8_t>> pieces) {
   // Unique among this process's writes and other processes' by the process number; O_EXCL settles
   // the rest.
   std::filesystem::path temporary;
@@ -85,7 +98,10 @@ int AtomicFileWriter::Replace(const std::filesystem::path& path, std::span<const
   }
   if (descriptor < 0) return EEXIST;
 
-  int error = WriteAll(descriptor, bytes);
+  int error = 0;
+  for (const std::span<const uint8_t> piece : pieces) {
+    if (error == 0) error = WriteAll(descriptor, piece);
+  }
   if (error == 0 && fsync(descriptor) != 0) error = errno;
   if (close(descriptor) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;

@@ -13,6 +13,10 @@ class FileWriter {
   // Puts `bytes` under `path`; 0, or the system's error number when the file could not be written,
   // in which case an older file under the name is left as it was.
   virtual int Replace(const std::filesystem::path& path, std::span<const uint8_t> bytes) = 0;
+  // The same with the file's bytes in pieces, one after another: a large file made of parts that lie
+  // elsewhere needs no copy of the whole. By default the pieces are joined and handed to Replace.
+  virtual int ReplacePieces(const std::filesystem::path& path,
+                            std::span<const std::span<const uint8_t>> pieces);
 };
 
 // Writes to a temporary name in the file's own directory (".NAME.PID-N.tmp": it starts with a dot
@@ -21,6 +25,8 @@ class FileWriter {
 class AtomicFileWriter final : public FileWriter {
  public:
   int Replace(const std::filesystem::path& path, std::span<const uint8_t> bytes) override;
+  int ReplacePieces(const std::filesystem::path& path,
+                    std::span<const std::span<const uint8_t>> pieces) override;
 
  private:
   unsigned temporary_count_ = 0;

@@ -17,8 +17,8 @@ constexpr std::string_view kDamaged = "damaged";
 constexpr std::string_view kOtherSettings = "made with other settings";
 
 // FNV-1a over the bytes: enough to tell a cut or damaged file from a whole one.
-uint64_t Checksum(std::span<const uint8_t> bytes) {
-  uint64_t hash = 0xCBF29CE484222325ULL;
+constexpr uint64_t kChecksumStart = 0xCBF29CE484222325ULL;
+uint64_t Checksum(std::span<const uint8_t> bytes, uint64_t hash = kChecksumStart) {
   for (const uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001B3ULL;
   return hash;
 }
@@ -59,17 +59,21 @@ bool TakeText(std::span<const uint8_t>& bytes, std::string_view text) {
   return true;
 }
 
-std::vector<uint8_t> Start(std::string_view format, const AnalysisPlan& plan, int64_t period_us) {
-  std::vector<uint8_t> bytes;
-  AppendText(bytes, format);
-  AppendText(bytes, kVersion);
-  AppendText(bytes, Fingerprint(plan, period_us));
-  return bytes;
+// The file's first lines.
+void Start(StateBytes& bytes, std::string_view format, const AnalysisPlan& plan, int64_t period_us) {
+  std::vector<uint8_t> head;
+  AppendText(head, format);
+  AppendText(head, kVersion);
+  AppendText(head, Fingerprint(plan, period_us));
+  bytes.AppendOwned(std::move(head));
 }
 
-void Seal(std::vector<uint8_t>& bytes) {
-  const uint64_t checksum = Checksum(bytes);
-  Append(bytes, &checksum, 1);
+void Seal(StateBytes& bytes) {
+  uint64_t checksum = kChecksumStart;
+  for (const std::span<const uint8_t> piece : bytes.Pieces()) checksum = Checksum(piece, checksum);
+  std::vector<uint8_t> tail;
+  Append(tail, &checksum, 1);
+  bytes.AppendOwned(std::move(tail));
 }
 
 // The contents after the format's line and the settings; empty, with the reason, when they are not
@@ -89,11 +93,14 @@ std::optional<std::span<const uint8_t>> Open(std::span<const uint8_t> bytes, std
   return bytes;
 }
 
-void AppendGrid(std::vector<uint8_t>& bytes, const PeriodGrid& grid) {
-  const int64_t start = grid.StartUs();
-  Append(bytes, &start, 1);
-  Append(bytes, grid.Counts().data(), grid.Counts().size());
-  Append(bytes, grid.Sums().data(), grid.Sums().size());
+// The grid's start, then its counts and sums where they lie.
+void AppendGrid(StateBytes& bytes, const PeriodGrid& grid) {
+  std::vector<uint8_t> start;
+  const int64_t start_us = grid.StartUs();
+  Append(start, &start_us, 1);
+  bytes.AppendOwned(std::move(start));
+  bytes.AppendHeld(std::as_bytes(grid.Counts()));
+  bytes.AppendHeld(std::as_bytes(grid.Sums()));
 }
 
 std::unique_ptr<PeriodGrid> TakeGrid(std::span<const uint8_t>& bytes, const AnalysisPlan& plan,
@@ -109,8 +116,27 @@ std::unique_ptr<PeriodGrid> TakeGrid(std::span<const uint8_t>& bytes, const Anal
 
 }  // namespace
 
-std::vector<uint8_t> EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan) {
-  std::vector<uint8_t> bytes = Start(kPeriodFormat, plan, grid.EndUs() - grid.StartUs());
+void StateBytes::AppendOwned(std::vector<uint8_t> bytes) {
+  owned_.push_back(std::move(bytes));
+  AppendHeld(std::as_bytes(std::span<const uint8_t>(owned_.back())));
+}
+
+void StateBytes::AppendHeld(std::span<const std::byte> bytes) {
+  pieces_.emplace_back(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  size_ += bytes.size();
+}
+
+std::vector<uint8_t> StateBytes::Joined() const {
+  std::vector<uint8_t> joined;
+  joined.reserve(size_);
+  for (const std::span<const uint8_t> piece : pieces_)
+    joined.insert(joined.end(), piece.begin(), piece.end());
+  return joined;
+}
+
+StateBytes EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan) {
+  StateBytes bytes;
+  Start(bytes, kPeriodFormat, plan, grid.EndUs() - grid.StartUs());
   AppendGrid(bytes, grid);
   Seal(bytes);
   return bytes;
@@ -125,15 +151,17 @@ DecodedState DecodePeriodState(std::span<const uint8_t> bytes, const AnalysisPla
   return {std::move(grid), {}};
 }
 
-std::vector<uint8_t> EncodeHistory(int64_t last_start_us, const NoiseFloor::Kept& floor,
-                                   const std::deque<PeriodGrid>& stacked, const AnalysisPlan& plan,
-                                   int64_t period_us) {
-  std::vector<uint8_t> bytes = Start(kHistoryFormat, plan, period_us);
-  Append(bytes, &last_start_us, 1);
-  Append(bytes, &floor.floor_db, 1);
-  Append(bytes, &floor.columns, 1);
+StateBytes EncodeHistory(int64_t last_start_us, const NoiseFloor::Kept& floor,
+                         const std::deque<PeriodGrid>& stacked, const AnalysisPlan& plan, int64_t period_us) {
+  StateBytes bytes;
+  Start(bytes, kHistoryFormat, plan, period_us);
+  std::vector<uint8_t> fields;
+  Append(fields, &last_start_us, 1);
+  Append(fields, &floor.floor_db, 1);
+  Append(fields, &floor.columns, 1);
   const auto count = static_cast<uint32_t>(stacked.size());
-  Append(bytes, &count, 1);
+  Append(fields, &count, 1);
+  bytes.AppendOwned(std::move(fields));
   for (const PeriodGrid& grid : stacked) AppendGrid(bytes, grid);
   Seal(bytes);
   return bytes;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -17,8 +18,24 @@ namespace talven::station {
 // the settings it was made with, its contents and a checksum over all of it, so that a damaged file,
 // one made with other settings or by another version is known and ignored.
 
+// A file's bytes in pieces: its own small parts, and the grids' counts and sums where they lie (the
+// grids must outlive it), so that megabytes of state are written without a copy of them.
+class StateBytes {
+ public:
+  void AppendOwned(std::vector<uint8_t> bytes);
+  void AppendHeld(std::span<const std::byte> bytes);
+  std::span<const std::span<const uint8_t>> Pieces() const { return pieces_; }
+  size_t Size() const { return size_; }
+  std::vector<uint8_t> Joined() const;
+
+ private:
+  std::deque<std::vector<uint8_t>> owned_;  // a deque: its elements stay where they are
+  std::vector<std::span<const uint8_t>> pieces_;
+  size_t size_ = 0;
+};
+
 // The period being filled.
-std::vector<uint8_t> EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan);
+StateBytes EncodePeriodState(const PeriodGrid& grid, const AnalysisPlan& plan);
 
 struct DecodedState {
   std::unique_ptr<PeriodGrid> grid;  // empty when the file is not to be used
@@ -34,9 +51,8 @@ struct StationHistory {
   std::deque<PeriodGrid> stacked;  // oldest first
 };
 
-std::vector<uint8_t> EncodeHistory(int64_t last_start_us, const NoiseFloor::Kept& floor,
-                                   const std::deque<PeriodGrid>& stacked, const AnalysisPlan& plan,
-                                   int64_t period_us);
+StateBytes EncodeHistory(int64_t last_start_us, const NoiseFloor::Kept& floor,
+                         const std::deque<PeriodGrid>& stacked, const AnalysisPlan& plan, int64_t period_us);
 
 struct DecodedHistory {
   std::optional<StationHistory> history;  // empty when the file is not to be used

@@ -37,8 +37,8 @@ std::optional<station::StationHistory> HistoryKeeping::TakeUp(int64_t first_star
 
 void HistoryKeeping::Keep(int64_t last_start_us, const station::NoiseFloor::Kept& floor,
                           const std::deque<station::PeriodGrid>& stacked) {
-  const std::vector<uint8_t> bytes = station::EncodeHistory(last_start_us, floor, stacked, plan_, period_us_);
-  if (const int error = writer_.Replace(path_, bytes); error != 0)
+  const station::StateBytes bytes = station::EncodeHistory(last_start_us, floor, stacked, plan_, period_us_);
+  if (const int error = writer_.ReplacePieces(path_, bytes.Pieces()); error != 0)
     Say(errors_, "cannot keep the level and the stack in " + path_.string() + ": " + std::strerror(error));
 }
 

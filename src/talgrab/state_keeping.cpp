@@ -88,8 +88,8 @@ void StateKeeping::Keep(const station::PeriodAssembly& assembly) {
     return;
   }
   if (grid->StartUs() == kept_start_us_ && windows == kept_windows_) return;
-  const std::vector<uint8_t> bytes = station::EncodePeriodState(*grid, plan_);
-  if (const int error = writer_.Replace(path_, bytes); error != 0) {
+  const station::StateBytes bytes = station::EncodePeriodState(*grid, plan_);
+  if (const int error = writer_.ReplacePieces(path_, bytes.Pieces()); error != 0) {
     Say(errors_, "cannot keep the period in " + path_.string() + ": " + std::strerror(error));
     return;
   }

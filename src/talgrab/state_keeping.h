@@ -18,8 +18,9 @@ namespace talven::talgrab {
 //
 // Kept while running as well as at a clean stop, so that a crash, a kill or a power cut loses at most
 // a tenth of the period: at every tenth of the period (a minute at the default ten), and at once when
-// a period has been handed on, so that the file never holds a period that was published already. At
-// the defaults a keeping writes some 2 MB, ten times a period, whatever the period's length.
+// a period has been handed on, so that the file never holds a period that was published already. A
+// keeping writes the whole period (2 MB at the defaults, some 3 ms of CPU): ten of them a period are
+// the same bytes a second whatever the period's length.
 class StateKeeping {
  public:
   static constexpr std::string_view kStateName = ".talgrab-state";

@@ -76,7 +76,7 @@ TEST_F(PeriodAssemblyTest, RestartInsideThePeriodGivesOnePictureWithBothParts) {
     PeriodAssembly before(plan_, kPeriodMinutes, keep_);
     Feed(before, 0.0, 200.0, always);
     before.Break();
-    kept = EncodePeriodState(*before.Current(), plan_);
+    kept = EncodePeriodState(*before.Current(), plan_).Joined();
   }
   PeriodAssembly after(plan_, kPeriodMinutes, keep_);
   DecodedState state = DecodePeriodState(kept, plan_, after.PeriodUs());
@@ -96,7 +96,7 @@ TEST_F(PeriodAssemblyTest, RestartInsideThePeriodGivesOnePictureWithBothParts) {
 TEST_F(PeriodAssemblyTest, StateOfOtherSettingsOrDamagedIsRefused) {
   PeriodAssembly assembly(plan_, kPeriodMinutes, keep_);
   Feed(assembly, 0.0, 20.0, [](double) { return true; });
-  const std::vector<uint8_t> kept = EncodePeriodState(*assembly.Current(), plan_);
+  const std::vector<uint8_t> kept = EncodePeriodState(*assembly.Current(), plan_).Joined();
   std::vector<uint8_t> damaged = kept;
   damaged[damaged.size() / 2] ^= 0x40;
   const std::vector<uint8_t> cut(kept.begin(), kept.end() - 100);
@@ -128,7 +128,7 @@ TEST_F(PeriodAssemblyTest, StateOfOtherSettingsOrDamagedIsRefused) {
   const int64_t period_us = assembly.PeriodUs();
   const std::deque<PeriodGrid> stacked{*assembly.Current(), *assembly.Current()};
   const std::vector<uint8_t> history =
-      EncodeHistory(kPeriodStartUs, {-93.5, 600.0}, stacked, plan_, period_us);
+      EncodeHistory(kPeriodStartUs, {-93.5, 600.0}, stacked, plan_, period_us).Joined();
   // The next version's file, whole: its checksum made anew (FNV-1a, as the files have it).
   std::vector<uint8_t> next_version(history.begin(), history.end() - sizeof(uint64_t));
   next_version[std::string_view("talgrab history ").size()] = '2';
