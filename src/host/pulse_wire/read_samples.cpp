@@ -23,8 +23,10 @@ void ReadSamples::AddBlock(std::span<const uint8_t> bytes, int64_t skipped_sampl
   }
   const size_t count = bytes.size() / sizeof(float);
   const size_t old_size = samples_.size();
-  samples_.resize(old_size + count);
-  std::memcpy(samples_.data() + old_size, bytes.data(), count * sizeof(float));
+  if (count > 0) {
+    samples_.resize(old_size + count);
+    std::memcpy(samples_.data() + old_size, bytes.data(), count * sizeof(float));
+  }
   split_sample_.insert(split_sample_.end(),
                        bytes.begin() + static_cast<std::ptrdiff_t>(count * sizeof(float)), bytes.end());
 }
