@@ -7,6 +7,8 @@
 #   av_kill_pulse, av_start_pulse LOG
 #                       kill the sound server as a crash would, and start it again (log in AV_DIR/LOG)
 #   av_play_tone HZ S   plays a sine of HZ hertz for S seconds into the sink (background; AV_TONE_PID)
+#   av_write_tone FILE HZ S [AMPLITUDE], av_start_loop FILE, av_stop_loop
+#                       a tone written to a file, played over and over, also across server restarts
 # Whatever is played into the sink "vsink" is heard on the default capture source (its monitor).
 # Needs: Xvfb, pulseaudio, pactl, parec, pacat (pulseaudio-utils), python3 for the tone.
 
@@ -74,20 +76,39 @@ av_kill_pulse() {
   AV_PULSE_PID="" AV_KEEP_PID=""
 }
 
-av_play_tone() {
-  local frequency_hz=$1 seconds=$2
-  python3 - "$frequency_hz" "$seconds" >"$AV_DIR/tone.raw" <<'PY'
+# Writes FILE with SECONDS of HZ as 48 kHz signed 16-bit mono (AMPLITUDE of 32767, 12000 by default).
+av_write_tone() {
+  python3 - "$2" "$3" "${4:-12000}" >"$1" <<'PY'
 import array, math, sys
 rate = 48000
-hz, seconds = float(sys.argv[1]), float(sys.argv[2])
+hz, seconds, amplitude = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
 step = 2 * math.pi * hz / rate
-samples = array.array("h", (int(12000 * math.sin(step * i)) for i in range(int(rate * seconds))))
+samples = array.array("h", (int(amplitude * math.sin(step * i)) for i in range(int(rate * seconds))))
 if sys.byteorder != "little":
     samples.byteswap()
 sys.stdout.buffer.write(samples.tobytes())
 PY
+}
+
+av_play_tone() {
+  av_write_tone "$AV_DIR/tone.raw" "$1" "$2"
   pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw "$AV_DIR/tone.raw" &
   AV_TONE_PID=$!
+}
+
+# Plays FILE (as av_write_tone writes it) into the sink over and over, and again once a restarted
+# server is back, until av_stop_loop; the loop's pid in AV_LOOP_PID.
+av_start_loop() {
+  (while :; do pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw \
+    "$1" 2>/dev/null || sleep 0.5; done) &
+  AV_LOOP_PID=$!
+}
+av_stop_loop() {
+  [ -n "${AV_LOOP_PID:-}" ] || return 0
+  # The loop; the pacat it runs ends with its sound, or with the server.
+  kill "$AV_LOOP_PID" 2>/dev/null || true
+  wait "$AV_LOOP_PID" 2>/dev/null || true
+  AV_LOOP_PID=""
 }
 
 av_stop() {

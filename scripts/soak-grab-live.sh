@@ -36,23 +36,13 @@ trap cleanup EXIT
 av_start || { echo "no display or sound server" >&2; exit 2; }
 export XDG_CONFIG_HOME="$work/config"
 
-"$python" - "$work/tone.raw" <<'PY'
-import array, math, sys
-rate = 48000
-samples = array.array("h", (int(9000 * math.sin(2 * math.pi * 1000 * i / rate)) for i in range(rate)))
-if sys.byteorder != "little":
-    samples.byteswap()
-open(sys.argv[1], "wb").write(samples.tobytes())
-PY
+av_write_tone "$work/tone.raw" 1000 1 9000
 start_player() {
-  (while :; do pacat --playback -d vsink --rate=48000 --format=s16le --channels=1 --raw \
-    "$work/tone.raw" 2>/dev/null || sleep 0.5; done) &
-  player_pid=$!
+  av_start_loop "$work/tone.raw"
+  player_pid=$AV_LOOP_PID
 }
 stop_player() {
-  [ -n "$player_pid" ] || return 0
-  kill "$player_pid" 2>/dev/null || true
-  wait "$player_pid" 2>/dev/null || true
+  av_stop_loop
   player_pid=""
 }
 started=$(date +%s)

@@ -55,11 +55,8 @@ void Grabber::Finish() {
   if (!runner_) return;
   const bool sparing = runner_->RunningArgument().has_value() || runner_->Waiting().has_value();
   runner_->Finish();
-  // A picture beyond the number kept that was spared for the run goes now that the run is over.
-  if (sparing && last_due_) {
-    pruning_.Remove(pruning_.PlanFor(*last_due_, last_written_).surplus,
-                    [this](const std::string& name) { return Protected(name, last_written_); });
-  }
+  pruning_.AfterRuns(sparing, last_due_, last_written_,
+                     [this](const std::string& name) { return Protected(name, last_written_); });
 }
 
 bool Grabber::Write(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

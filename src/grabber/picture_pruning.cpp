@@ -48,4 +48,10 @@ void PicturePruning::Remove(const std::vector<std::string>& surplus,
   }
 }
 
+void PicturePruning::AfterRuns(bool sparing, std::optional<UtcMicros> last_due,
+                               const std::string& last_written,
+                               const std::function<bool(const std::string&)>& spared) {
+  if (sparing && last_due) Remove(PlanFor(*last_due, last_written).surplus, spared);
+}
+
 }  // namespace talven::grabber

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ class PicturePruning {
   // Removes the surplus but none that `spared` names: the picture just written, the one a page shows,
   // one handed to a program. Such a picture goes at a later pruning, once nothing holds it.
   void Remove(const std::vector<std::string>& surplus, const std::function<bool(const std::string&)>& spared);
+
+  // When a program ends with a run of it still holding a picture (`sparing`): the run is over now, so
+  // a picture beyond the number kept that was spared for it goes. Reads the directory only then.
+  void AfterRuns(bool sparing, std::optional<UtcMicros> last_due, const std::string& last_written,
+                 const std::function<bool(const std::string&)>& spared);
 
  private:
   std::filesystem::path directory_;

@@ -129,11 +129,8 @@ void PeriodPublisher::Finish() {
   if (!runner_) return;
   const bool sparing = runner_->RunningArgument().has_value() || runner_->Waiting().has_value();
   runner_->Finish();
-  // A picture beyond the number kept that was spared for the run goes now that the run is over.
-  if (sparing && last_start_us_) {
-    pruning_.Remove(pruning_.PlanFor(*last_start_us_, last_written_).surplus,
-                    [this](const std::string& name) { return Spared(name, last_written_); });
-  }
+  pruning_.AfterRuns(sparing, last_start_us_, last_written_,
+                     [this](const std::string& name) { return Spared(name, last_written_); });
 }
 
 }  // namespace talven::talgrab
